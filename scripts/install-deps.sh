@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs. Idempotent: quiet and quick
+# when everything is present; waits for a busy package lock instead of failing.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git
+  # tests and benchmarks
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # screens: Qt 6 Quick with Controls, coroutines
+  qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools
+  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
+  qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
+  qml6-module-qtqml qml6-module-qtquick-shapes qml6-module-qtqml-models
+  qcoro-qt6-dev
+  # JSON
+  nlohmann-json3-dev
+  # reference backend
+  libcpp-httplib-dev libsqlite3-dev
+  # verification library runtime
+  libflatbuffers-dev flatbuffers-compiler libxnnpack-dev libpthreadpool-dev
+  # fuzzing the model loader
+  clang libclang-rt-14-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "install-deps: installing ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+apt_opts=(-o DPkg::Lock::Timeout=600 -y -qq)
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get "${apt_opts[@]}" update >/dev/null
+$SUDO apt-get "${apt_opts[@]}" install --no-install-recommends "${missing[@]}" >/dev/null
