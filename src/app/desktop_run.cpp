@@ -1,0 +1,139 @@
+#include "desktop_run.h"
+
+#include "ekyc_module.h"
+#include "host/desktop_host_bridge.h"
+#include "log.h"
+#include "platform/operating_system.h"
+#include "platform/simulated_camera_facility.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+namespace ekyc {
+namespace {
+
+// What the simulated host answers to "set_config" unless told otherwise.
+const char* kDefaultHostConfig =
+    R"({"partner_code":"DESKTOP","color":"#1E9F5A","device_type":"MOBILE","referral_code":"",)"
+    R"("campaign_id":"","logo_ratio":3,"env":"dev"})";
+
+bool hasDisplay() {
+  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+struct DesktopOptions {
+  DesktopHostBridge::Options host;
+  std::optional<OperatingSystem> os;
+  QString cameras = QStringLiteral("phone");
+  double bottomInset = 0;
+  QString screenshotPath;
+};
+
+std::optional<DesktopOptions> parseOptions(const QStringList& arguments) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("eKYC account opening, run with a simulated host and cameras."));
+  parser.addHelpOption();
+  const QCommandLineOption configFile(QStringLiteral("host-config"), QStringLiteral("JSON file the host answers \"set_config\" with."), QStringLiteral("file"));
+  const QCommandLineOption configJson(QStringLiteral("host-config-json"), QStringLiteral("JSON text the host answers \"set_config\" with."), QStringLiteral("json"));
+  const QCommandLineOption noConfig(QStringLiteral("no-config-handler"), QStringLiteral("The host has no \"set_config\" handler."));
+  const QCommandLineOption closeAnswer(QStringLiteral("close-answer"), QStringLiteral("What the host answers to \"close\" (default true)."), QStringLiteral("text"), QStringLiteral("true"));
+  const QCommandLineOption noClose(QStringLiteral("no-close-handler"), QStringLiteral("The host has no \"close\" handler."));
+  const QCommandLineOption hostLog(QStringLiteral("host-log"), QStringLiteral("File that records every host call."), QStringLiteral("file"));
+  const QCommandLineOption os(QStringLiteral("os"), QStringLiteral("Behave as on ios, android or other."), QStringLiteral("system"));
+  const QCommandLineOption cameras(QStringLiteral("cameras"), QStringLiteral("phone (back and front), none, or error."), QStringLiteral("kind"), QStringLiteral("phone"));
+  const QCommandLineOption inset(QStringLiteral("bottom-inset"), QStringLiteral("Home-indicator height in points."), QStringLiteral("points"), QStringLiteral("0"));
+  const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Write the first screen to this PNG and exit."), QStringLiteral("png"));
+  parser.addOptions({configFile, configJson, noConfig, closeAnswer, noClose, hostLog, os, cameras, inset, screenshot});
+  parser.process(arguments);
+
+  DesktopOptions options;
+  options.host.configAnswer = QString::fromUtf8(kDefaultHostConfig);
+  if (parser.isSet(configFile)) {
+    QString error;
+    options.host.configAnswer = DesktopHostBridge::readConfigFile(parser.value(configFile), &error);
+    if (!options.host.configAnswer) {
+      std::fprintf(stderr, "%s\n", qPrintable(error));
+      return std::nullopt;
+    }
+  }
+  if (parser.isSet(configJson)) options.host.configAnswer = parser.value(configJson);
+  if (parser.isSet(noConfig)) options.host.configAnswer.reset();
+  options.host.closeAnswer = parser.value(closeAnswer);
+  if (parser.isSet(noClose)) options.host.closeAnswer.reset();
+  options.host.logPath = parser.value(hostLog);
+  if (parser.isSet(os)) {
+    options.os = parseOperatingSystem(parser.value(os));
+    if (!options.os) {
+      std::fprintf(stderr, "--os takes ios, android or other\n");
+      return std::nullopt;
+    }
+  }
+  options.cameras = parser.value(cameras);
+  options.bottomInset = parser.value(inset).toDouble();
+  options.screenshotPath = parser.value(screenshot);
+  return options;
+}
+
+void configureCameras(SimulatedCameraFacility& facility, const QString& kind) {
+  if (kind == QLatin1String("none")) return;
+  if (kind == QLatin1String("error")) {
+    facility.failListingWith(CameraException(QStringLiteral("CameraAccessDenied"), QStringLiteral("simulated")));
+    return;
+  }
+  facility.setCameras(SimulatedCameraFacility::phoneCameras());
+}
+
+}  // namespace
+
+int runDesktop(int argc, char** argv) {
+  const bool headless = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !hasDisplay();
+  if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+  QGuiApplication app(argc, argv);
+  QGuiApplication::setApplicationName(QStringLiteral("ekyc"));
+
+  auto options = parseOptions(QGuiApplication::arguments());
+  if (!options) return 2;
+  if (headless && options->screenshotPath.isEmpty()) options->screenshotPath = QStringLiteral("ekyc_first_screen.png");
+  setOperatingSystemOverride(options->os);
+
+  DesktopHostBridge host(options->host);
+  SimulatedCameraFacility cameraFacility;
+  configureCameras(cameraFacility, options->cameras);
+
+  ModuleOptions moduleOptions;
+  moduleOptions.host = &host;
+  moduleOptions.cameraFacility = &cameraFacility;
+  moduleOptions.bottomInset = options->bottomInset;
+  EKycModule module(moduleOptions);
+  QObject::connect(&module, &EKycModule::flowExited, &app, [] {
+    appLog(QStringLiteral("HOST: the flow was closed"));
+    QCoreApplication::quit();
+  });
+  if (!module.start()) return 1;
+
+  if (!options->screenshotPath.isEmpty()) {
+    const QString path = options->screenshotPath;
+    // Give the configuration load and the first frames a moment before the picture.
+    QTimer::singleShot(800, &app, [&module, path] {
+      const QImage image = module.window()->grabWindow();
+      QDir().mkpath(QFileInfo(path).absolutePath());
+      const bool saved = !image.isNull() && image.save(path);
+      appLog(saved ? QStringLiteral("SCREENSHOT: wrote ") + QFileInfo(path).absoluteFilePath()
+                   : QStringLiteral("SCREENSHOT: could not write ") + path);
+      QCoreApplication::exit(saved ? 0 : 1);
+    });
+  }
+  return QGuiApplication::exec();
+}
+
+}  // namespace ekyc

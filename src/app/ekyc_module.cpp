@@ -1,0 +1,88 @@
+#include "ekyc_module.h"
+
+#include "app_config.h"
+#include "host/host_channels.h"
+#include "log.h"
+#include "screen_routes.h"
+#include "../step_one/ekyc_step_one_screen.h"
+#include "../components/ekyc_edit_text_state.h"
+#include "../components/ekyc_kit.h"
+
+#include <QFontDatabase>
+#include <QLocale>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+namespace ekyc {
+
+void initialiseScreenToolkit() {
+  static const bool done = [] {
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    for (const char* font : {":/assets/fonts/svn_gilroy_medium.ttf", ":/assets/fonts/svn_gilroy_semibold.ttf",
+                             ":/assets/fonts/svn_gilroy_bold.ttf"}) {
+      if (QFontDatabase::addApplicationFont(QString::fromLatin1(font)) < 0) {
+        appLog(QStringLiteral("FONT: cannot load ") + QString::fromLatin1(font));
+      }
+    }
+    qmlRegisterType<EKycEditTextState>("EKyc", 1, 0, "EKycEditTextState");
+    qmlRegisterUncreatableType<Navigator>("EKyc", 1, 0, "Navigator", QStringLiteral("the root stack is the module's"));
+    return true;
+  }();
+  (void)done;
+}
+
+EKycModule::EKycModule(ModuleOptions options, QObject* parent) : QObject(parent), _options(options) {
+  _navigator.setBackBlocker([this] { return _loadingOverlay.isShown(); });
+  connect(&_navigator, &Navigator::flowExitRequested, this, &EKycModule::flowExited);
+}
+
+EKycModule::~EKycModule() {
+  if (AppConfig::instance().buildContextOrNull() == this) AppConfig::instance().setBuildContext(nullptr);
+  // Views go before the states they bind to.
+  _engine.reset();
+}
+
+bool EKycModule::start() {
+  initialiseScreenToolkit();
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  HostChannels::setBridge(_options.host);
+  AppConfig::instance().setCameraFacility(_options.cameraFacility);
+  listCameras();
+  registerScreenRoutes(_navigator, _notifiers);
+
+  _engine = std::make_unique<QQmlApplicationEngine>();
+  _engine->setUiLanguage(QStringLiteral("en_US"));
+  auto* context = _engine->rootContext();
+  context->setContextProperty(QStringLiteral("ekycKit"), &EKycKit::instance());
+  context->setContextProperty(QStringLiteral("navigator"), &_navigator);
+  context->setContextProperty(QStringLiteral("loadingOverlay"), &_loadingOverlay);
+  context->setContextProperty(QStringLiteral("screenSize"), _options.screenSize);
+  _engine->setInitialProperties({{QStringLiteral("width"), _options.screenSize.width()},
+                                 {QStringLiteral("height"), _options.screenSize.height()}});
+  _engine->load(QUrl(QStringLiteral("qrc:/ekyc/app/qml/Main.qml")));
+  if (_engine->rootObjects().isEmpty()) {
+    appLog(QStringLiteral("SHELL: the main view did not load"));
+    return false;
+  }
+  _window = qobject_cast<QQuickWindow*>(_engine->rootObjects().constFirst());
+  buildHome();
+  return _window != nullptr;
+}
+
+void EKycModule::listCameras() {
+  try {
+    _cameras = _options.cameraFacility ? _options.cameraFacility->availableCameras() : std::vector<CameraDescription>{};
+  } catch (const CameraException& error) {
+    appLog(QStringLiteral("Error in fetching the cameras: ") + QString::fromUtf8(error.what()));
+    _cameras.clear();
+  }
+}
+
+void EKycModule::buildHome() {
+  AppConfig::instance().setBuildContext(this);
+  _navigator.setRoot(makeStepOneRoute(_notifiers, _navigator, _cameras));
+}
+
+}  // namespace ekyc

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "build_context.h"
+#include "loading_overlay.h"
+#include "navigation/navigator.h"
+#include "notifier_registry.h"
+#include "platform/camera_facility.h"
+
+#include <QObject>
+#include <QSize>
+
+#include <memory>
+#include <vector>
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+namespace ekyc {
+
+class HostBridge;
+
+struct ModuleOptions {
+  HostBridge* host = nullptr;                // required; outlives the module
+  CameraFacility* cameraFacility = nullptr;  // required; outlives the module
+  QSize screenSize{390, 844};                // points
+  double bottomInset = 0;                    // home-indicator area
+};
+
+// The whole flow as one full-screen module: lists the cameras, registers the step
+// notifiers at the root, lays out the loading overlay and the shell with the root stack,
+// and opens step 1.
+class EKycModule : public QObject, public BuildContext {
+  Q_OBJECT
+
+ public:
+  explicit EKycModule(ModuleOptions options, QObject* parent = nullptr);
+  ~EKycModule() override;
+
+  // Runs the entry sequence and shows the window. Returns false when the shell did not load.
+  bool start();
+
+  Navigator& navigator() override { return _navigator; }
+  double screenWidth() const override { return _options.screenSize.width(); }
+  double bottomInset() const override { return _options.bottomInset; }
+
+  NotifierRegistry& notifiers() { return _notifiers; }
+  LoadingOverlay& loadingOverlay() { return _loadingOverlay; }
+  const std::vector<CameraDescription>& cameras() const { return _cameras; }
+  QQmlApplicationEngine& engine() { return *_engine; }
+  QQuickWindow* window() const { return _window; }
+
+ signals:
+  // The flow asked the system navigator to leave it.
+  void flowExited();
+
+ private:
+  void listCameras();
+  void buildHome();
+
+  ModuleOptions _options;
+  std::vector<CameraDescription> _cameras;
+  NotifierRegistry _notifiers;
+  LoadingOverlay _loadingOverlay;
+  Navigator _navigator;
+  std::unique_ptr<QQmlApplicationEngine> _engine;
+  QQuickWindow* _window = nullptr;
+};
+
+// Fonts, QML types and the pinned Controls style; once per process, before any engine.
+void initialiseScreenToolkit();
+
+}  // namespace ekyc

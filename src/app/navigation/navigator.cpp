@@ -1,0 +1,197 @@
+#include "navigator.h"
+
+#include "../log.h"
+
+#include <QCoroSignal>
+
+namespace ekyc {
+namespace {
+
+const QUrl kNotInThisBuildPage(QStringLiteral("qrc:/ekyc/app/qml/NotInThisBuildPage.qml"));
+
+Navigator::Kind toKind(RouteKind kind) {
+  switch (kind) {
+    case RouteKind::Dialog: return Navigator::Dialog;
+    case RouteKind::BottomSheet: return Navigator::BottomSheet;
+    case RouteKind::Page: break;
+  }
+  return Navigator::Page;
+}
+
+}  // namespace
+
+Navigator::Navigator(QObject* parent) : QAbstractListModel(parent) {}
+
+Navigator::~Navigator() {
+  for (auto& entry : _entries) delete entry.route.screenState;
+}
+
+int Navigator::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : depth(); }
+
+QVariant Navigator::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= depth()) return {};
+  const auto& entry = _entries[static_cast<size_t>(index.row())];
+  switch (role) {
+    case NameRole: return entry.route.name;
+    case SourceRole: return entry.route.source;
+    case ScreenStateRole: return QVariant::fromValue(entry.route.screenState);
+    case PropertiesRole: return entry.route.properties;
+    case KindRole: return toKind(entry.route.kind);
+    case RouteIdRole: return entry.id;
+    case DismissibleRole: return entry.route.dismissible;
+    case CoveredRole: {
+      for (size_t above = static_cast<size_t>(index.row()) + 1; above < _entries.size(); ++above) {
+        if (_entries[above].route.kind == RouteKind::Page) return true;
+      }
+      return false;
+    }
+    default: return {};
+  }
+}
+
+QHash<int, QByteArray> Navigator::roleNames() const {
+  return {{NameRole, "routeName"},      {SourceRole, "source"},   {ScreenStateRole, "screenState"},
+          {PropertiesRole, "properties"}, {KindRole, "kind"},     {RouteIdRole, "routeId"},
+          {CoveredRole, "covered"},     {DismissibleRole, "dismissible"}};
+}
+
+int Navigator::insertTop(Route route, RouteCompletion* completion) {
+  if (route.screenState) route.screenState->setParent(this);
+  const int row = depth();
+  beginInsertRows({}, row, row);
+  _entries.push_back({_nextId++, std::move(route), completion});
+  endInsertRows();
+  refreshCovered();
+  emit depthChanged();
+  return _entries.back().id;
+}
+
+void Navigator::removeAt(int position, const QVariant& result) {
+  beginRemoveRows({}, position, position);
+  Entry entry = std::move(_entries[static_cast<size_t>(position)]);
+  _entries.erase(_entries.begin() + position);
+  endRemoveRows();
+  refreshCovered();
+  emit depthChanged();
+
+  if (entry.route.screenState) entry.route.screenState->deleteLater();
+  if (entry.completion) {
+    // Resumed from the event loop, so the awaiting screen never re-enters the navigator
+    // while it is still removing this entry.
+    RouteCompletion* completion = entry.completion;
+    QMetaObject::invokeMethod(
+        completion,
+        [completion, result]() {
+          emit completion->finished(result);
+          completion->deleteLater();
+        },
+        Qt::QueuedConnection);
+  }
+  if (entry.route.onClosed) entry.route.onClosed();
+}
+
+void Navigator::refreshCovered() {
+  if (!_entries.empty()) emit dataChanged(index(0), index(depth() - 1), {CoveredRole});
+}
+
+int Navigator::push(Route route) { return insertTop(std::move(route)); }
+
+int Navigator::replace(Route route) {
+  // The new entry goes in first, so the stack is never seen empty.
+  const int replaced = depth() - 1;
+  const int id = insertTop(std::move(route));
+  if (replaced >= 0) removeAt(replaced, {});
+  return id;
+}
+
+int Navigator::setRoot(Route route) {
+  const int id = insertTop(std::move(route));
+  while (depth() > 1) removeAt(depth() - 2, {});
+  return id;
+}
+
+QCoro::Task<QVariant> Navigator::pushForResult(Route route) {
+  auto* completion = new RouteCompletion(this);
+  insertTop(std::move(route), completion);
+  const QVariant result = co_await qCoro(completion, &RouteCompletion::finished);
+  co_return result;
+}
+
+bool Navigator::pop(const QVariant& result) {
+  if (depth() <= 1) return false;
+  removeAt(depth() - 1, result);
+  return true;
+}
+
+void Navigator::popUntilFirst() {
+  while (depth() > 1) removeAt(depth() - 1, {});
+}
+
+bool Navigator::dismiss(int routeId, const QVariant& result) {
+  for (int position = depth() - 1; position > 0; --position) {
+    if (_entries[static_cast<size_t>(position)].id == routeId) {
+      removeAt(position, result);
+      return true;
+    }
+  }
+  return false;
+}
+
+void Navigator::handleBack() {
+  if (_backBlocked && _backBlocked()) return;
+  if (depth() > 1) {
+    const auto& top = _entries.back();
+    if (top.route.kind != RouteKind::Page && !top.route.dismissible) return;
+    pop();
+    return;
+  }
+  exitFlow();
+}
+
+void Navigator::exitFlow() {
+  appLog(QStringLiteral("NAVIGATION: leaving the flow"));
+  emit flowExitRequested();
+}
+
+void Navigator::registerRoute(const QString& name, RouteFactory factory) { _factories.insert(name, std::move(factory)); }
+
+Route Navigator::makeRoute(const QString& name, const QVariantMap& arguments) const {
+  const auto it = _factories.constFind(name);
+  if (it != _factories.constEnd()) {
+    Route route = (*it)(arguments);
+    if (route.name.isEmpty()) route.name = name;
+    return route;
+  }
+  appLog(QStringLiteral("NAVIGATION: the screen %1 is not part of this build").arg(name));
+  Route route;
+  route.name = name;
+  route.source = kNotInThisBuildPage;
+  route.properties = {{QStringLiteral("routeName"), name}};
+  return route;
+}
+
+int Navigator::pushNamed(const QString& name, const QVariantMap& arguments) { return push(makeRoute(name, arguments)); }
+
+int Navigator::replaceNamed(const QString& name, const QVariantMap& arguments) {
+  return replace(makeRoute(name, arguments));
+}
+
+QCoro::Task<QVariant> Navigator::pushNamedForResult(const QString& name, const QVariantMap& arguments) {
+  return pushForResult(makeRoute(name, arguments));
+}
+
+QStringList Navigator::routeNames() const {
+  QStringList names;
+  for (const auto& entry : _entries) names << entry.route.name;
+  return names;
+}
+
+QString Navigator::topName() const { return _entries.empty() ? QString() : _entries.back().route.name; }
+RouteKind Navigator::topKind() const { return _entries.empty() ? RouteKind::Page : _entries.back().route.kind; }
+QObject* Navigator::topScreenState() const { return _entries.empty() ? nullptr : _entries.back().route.screenState; }
+QObject* Navigator::screenStateAt(int position) const { return _entries.at(static_cast<size_t>(position)).route.screenState; }
+QString Navigator::nameAt(int position) const { return _entries.at(static_cast<size_t>(position)).route.name; }
+RouteKind Navigator::kindAt(int position) const { return _entries.at(static_cast<size_t>(position)).route.kind; }
+int Navigator::idAt(int position) const { return _entries.at(static_cast<size_t>(position)).id; }
+
+}  // namespace ekyc

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace ekyc {
+
+enum class RouteKind { Page, Dialog, BottomSheet };
+
+// One entry of the root navigation stack: a page, a dialog or a bottom sheet.
+struct Route {
+  QString name;
+  QUrl source;                     // the QML view
+  QObject* screenState = nullptr;  // the screen's C++ state; the navigator owns it once pushed
+  QVariantMap properties;          // further initial properties of the view
+  RouteKind kind = RouteKind::Page;
+  bool dismissible = true;         // dialogs and sheets: a tap outside or back closes them
+  std::function<void()> onClosed;  // runs after the entry left the stack, whatever closed it
+};
+
+// Builds a route from the arguments a caller passes by name.
+using RouteFactory = std::function<Route(const QVariantMap& arguments)>;
+
+}  // namespace ekyc

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "runtime/graph.h"
+
+#include <cstdint>
+#include <span>
+
+namespace ekyc_sdk::runtime {
+
+// The flatbuffer to a checked Graph; throws ModelError with the reason it refuses.
+Graph readGraph(std::span<const std::uint8_t> bytes);
+
+}  // namespace ekyc_sdk::runtime

@@ -1,0 +1,45 @@
+#include "ekyc_step_one_screen.h"
+
+#include "../app/config_loader.h"
+#include "../app/host/flow_exit.h"
+#include "../app/navigation/navigator.h"
+#include "../app/notifier_registry.h"
+#include "../app/screen_routes.h"
+#include "ekyc_step_one_notifier.h"
+
+#include <QCoroTask>
+
+namespace ekyc {
+
+EKycStepOneState::EKycStepOneState(EKycStepOneNotifier& notifier, Navigator& navigator,
+                                   std::vector<CameraDescription> cameras)
+    : _notifier(&notifier), _navigator(&navigator) {
+  loadConfig();
+  notifier.setCameras(std::move(cameras));
+}
+
+QObject* EKycStepOneState::notifierObject() const { return _notifier.data(); }
+
+void EKycStepOneState::loadConfig() {
+  // The load outlives nothing it touches: the screen and notifier are re-checked after it.
+  [](QPointer<EKycStepOneState> self, QPointer<EKycStepOneNotifier> notifier) -> QCoro::Task<void> {
+    if (!notifier) co_return;
+    const bool answered = co_await getConfig(notifier);
+    if (answered && self) {
+      ++self->_buildRevision;
+      emit self->rebuildRequested();
+    }
+  }(this, _notifier);
+}
+
+void EKycStepOneState::back() { leaveFlowFromStepOne(_navigator); }
+
+Route makeStepOneRoute(NotifierRegistry& notifiers, Navigator& navigator, std::vector<CameraDescription> cameras) {
+  Route route;
+  route.name = QString::fromLatin1(route_name::kStepOne);
+  route.source = QUrl(QStringLiteral("qrc:/ekyc/step_one/qml/EKycStepOne.qml"));
+  route.screenState = new EKycStepOneState(notifiers.get<EKycStepOneNotifier>(), navigator, std::move(cameras));
+  return route;
+}
+
+}  // namespace ekyc
