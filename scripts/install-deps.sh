@@ -18,8 +18,10 @@ PACKAGES=(
   nlohmann-json3-dev
   # reference backend
   libcpp-httplib-dev libsqlite3-dev
+  libssl-dev
   # verification library runtime
   libflatbuffers-dev flatbuffers-compiler libxnnpack-dev libpthreadpool-dev
+  libarmnn-dev libarmnntfliteparser-dev libarmnn-cpuref-backend22 libyuv-dev
   # fuzzing the model loader
   clang libclang-rt-14-dev
 )

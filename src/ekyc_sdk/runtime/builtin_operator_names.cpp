@@ -1,4 +1,4 @@
-#include "runtime/builtin_operator_names.h"
+#include "ekyc_sdk/runtime/builtin_operator_names.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/tensor_info.h"
+#include "ekyc_sdk/runtime/tensor_info.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "runtime/model.h"
+#include "ekyc_sdk/runtime/model.h"
 
-#include "runtime/model_error.h"
-#include "runtime/model_reader.h"
+#include "ekyc_sdk/runtime/model_error.h"
+#include "ekyc_sdk/runtime/model_reader.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "runtime/graph.h"
-#include "runtime/tensor_info.h"
+#include "ekyc_sdk/runtime/graph.h"
+#include "ekyc_sdk/runtime/tensor_info.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,9 +1,9 @@
-#include "runtime/model_reader.h"
+#include "ekyc_sdk/runtime/model_reader.h"
 
-#include "runtime/builtin_operator_names.h"
-#include "runtime/float16.h"
-#include "runtime/model_error.h"
-#include "runtime/op_checks.h"
+#include "ekyc_sdk/runtime/builtin_operator_names.h"
+#include "ekyc_sdk/runtime/float16.h"
+#include "ekyc_sdk/runtime/model_error.h"
+#include "ekyc_sdk/runtime/op_checks.h"
 #include "tflite_subset_generated.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/graph.h"
+#include "ekyc_sdk/runtime/graph.h"
 
 #include <cstdint>
 #include <span>

@@ -1,4 +1,4 @@
-#include "runtime/tensor_info.h"
+#include "ekyc_sdk/runtime/tensor_info.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
-#include "utils/image_utils.h"
+#include "ekyc_sdk/utils/image_utils.h"
 
-#include "utils/log.h"
-#include "utils/platform.h"
-#include "utils/rounding.h"
+#include "ekyc_sdk/utils/log.h"
+#include "ekyc_sdk/utils/platform.h"
+#include "ekyc_sdk/utils/rounding.h"
 
 #include <algorithm>
 #include <cmath>

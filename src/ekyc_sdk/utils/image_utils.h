@@ -1,8 +1,8 @@
 #pragma once
 
-#include "utils/camera_frame.h"
-#include "utils/rgba_image.h"
-#include "utils/sdk_config.h"
+#include "ekyc_sdk/utils/camera_frame.h"
+#include "ekyc_sdk/utils/rgba_image.h"
+#include "ekyc_sdk/utils/sdk_config.h"
 
 #include <cstdint>
 #include <optional>

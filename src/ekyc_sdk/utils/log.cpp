@@ -1,4 +1,4 @@
-#include "utils/log.h"
+#include "ekyc_sdk/utils/log.h"
 
 #include <cstdio>
 #include <mutex>

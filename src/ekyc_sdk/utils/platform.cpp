@@ -1,4 +1,4 @@
-#include "utils/platform.h"
+#include "ekyc_sdk/utils/platform.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "utils/rgba_image.h"
+#include "ekyc_sdk/utils/rgba_image.h"
 
 #include <algorithm>
 #include <cmath>

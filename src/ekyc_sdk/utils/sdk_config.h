@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/camera_description.h"
+#include "ekyc_sdk/utils/camera_description.h"
 
 namespace ekyc_sdk {
 

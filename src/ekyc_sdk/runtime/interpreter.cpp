@@ -1,0 +1,116 @@
+#include "ekyc_sdk/runtime/interpreter.h"
+
+#include "ekyc_sdk/runtime/kernels/kernel.h"
+#include "ekyc_sdk/utils/log.h"
+
+#include <pthreadpool.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace ekyc_sdk {
+
+struct Interpreter::State {
+  std::shared_ptr<const Model> model;
+  int threads = 1;
+  pthreadpool_t threadpool = nullptr;
+  std::vector<std::vector<float>> buffers;  // activations, each with XNNPACK's slack
+  std::vector<const float*> readable;
+  std::vector<float*> writable;
+  std::vector<std::unique_ptr<runtime::Kernel>> kernels;
+
+  ~State() {
+    kernels.clear();
+    if (threadpool != nullptr) pthreadpool_destroy(threadpool);
+  }
+
+  const runtime::Graph& graph() const { return model->graph(); }
+  int tensorIndex(const std::vector<int>& list, std::size_t index) const {
+    if (index >= list.size()) throw std::out_of_range("tensor index " + std::to_string(index) + " out of range");
+    return list[index];
+  }
+};
+
+Interpreter::Interpreter(std::shared_ptr<const Model> model, InterpreterOptions options)
+    : _state(std::make_unique<State>()) {
+  if (!model) throw std::invalid_argument("Interpreter needs a model");
+  State& s = *_state;
+  s.model = std::move(model);
+  s.threads = std::max(options.threads, 1);
+  if (options.useGpu) logLine("Interpreter: no GPU backend on this platform; running on the CPU");
+  // One thread means the caller's own: XNNPACK runs inline without a pool.
+  if (s.threads > 1) s.threadpool = pthreadpool_create(static_cast<std::size_t>(s.threads));
+
+  const runtime::Graph& graph = s.graph();
+  s.buffers.resize(graph.tensors.size());
+  s.readable.resize(graph.tensors.size(), nullptr);
+  s.writable.resize(graph.tensors.size(), nullptr);
+  for (std::size_t i = 0; i < graph.tensors.size(); ++i) {
+    const runtime::GraphTensor& tensor = graph.tensors[i];
+    if (tensor.info.type != TensorType::float32) continue;
+    if (tensor.isConstant) {
+      s.readable[i] = tensor.floats.data();
+    } else {
+      s.buffers[i].assign(tensor.info.elementCount() + runtime::kSlackFloats, 0.0F);
+      s.writable[i] = s.buffers[i].data();
+      s.readable[i] = s.writable[i];
+    }
+  }
+  for (const runtime::GraphOp& op : graph.ops) {
+    s.kernels.push_back(runtime::createKernel({graph, op, s.readable, s.writable, s.threadpool}));
+  }
+}
+
+Interpreter::~Interpreter() = default;
+
+std::size_t Interpreter::inputCount() const { return _state->graph().inputs.size(); }
+
+std::size_t Interpreter::outputCount() const { return _state->graph().outputs.size(); }
+
+const TensorInfo& Interpreter::inputTensor(std::size_t index) const {
+  const int tensor = _state->tensorIndex(_state->graph().inputs, index);
+  return _state->graph().tensors[static_cast<std::size_t>(tensor)].info;
+}
+
+const TensorInfo& Interpreter::outputTensor(std::size_t index) const {
+  const int tensor = _state->tensorIndex(_state->graph().outputs, index);
+  return _state->graph().tensors[static_cast<std::size_t>(tensor)].info;
+}
+
+std::span<float> Interpreter::input(std::size_t index) {
+  const auto tensor = static_cast<std::size_t>(_state->tensorIndex(_state->graph().inputs, index));
+  return {_state->writable[tensor], _state->graph().tensors[tensor].info.elementCount()};
+}
+
+std::span<const float> Interpreter::output(std::size_t index) const {
+  const auto tensor = static_cast<std::size_t>(_state->tensorIndex(_state->graph().outputs, index));
+  return {_state->readable[tensor], _state->graph().tensors[tensor].info.elementCount()};
+}
+
+void Interpreter::invoke() {
+  for (const auto& kernel : _state->kernels) kernel->run();
+}
+
+void Interpreter::run(std::span<const float> inputValues, const std::map<int, std::span<float>>& outputs) {
+  std::span<float> target = input(0);
+  if (inputValues.size() != target.size()) {
+    throw std::invalid_argument("input holds " + std::to_string(inputValues.size()) + " values, the model takes " +
+                                std::to_string(target.size()));
+  }
+  for (const auto& [index, buffer] : outputs) {
+    if (index < 0 || buffer.size() != output(static_cast<std::size_t>(index)).size()) {
+      throw std::invalid_argument("output buffer " + std::to_string(index) + " does not match its tensor");
+    }
+  }
+  std::copy(inputValues.begin(), inputValues.end(), target.begin());
+  invoke();
+  for (const auto& [index, buffer] : outputs) {
+    const std::span<const float> values = output(static_cast<std::size_t>(index));
+    std::copy(values.begin(), values.end(), buffer.begin());
+  }
+}
+
+int Interpreter::threadCount() const { return _state->threads; }
+
+}  // namespace ekyc_sdk

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ekyc_sdk/runtime/model.h"
+#include "ekyc_sdk/runtime/tensor_info.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+
+namespace ekyc_sdk {
+
+struct InterpreterOptions {
+  int threads = 1;
+  // Asked for on Android by the card classifier; no GPU backend exists here, so the
+  // interpreter logs that and runs on the CPU.
+  bool useGpu = false;
+};
+
+// Runs one model on fixed buffers. Not for two threads at once: a worker that shares an
+// interpreter (by its handle or address) is its only user while it runs it.
+class Interpreter {
+ public:
+  // Throws ModelError when a kernel cannot be built for the model.
+  explicit Interpreter(std::shared_ptr<const Model> model, InterpreterOptions options = {});
+  ~Interpreter();
+  Interpreter(const Interpreter&) = delete;
+  Interpreter& operator=(const Interpreter&) = delete;
+
+  std::size_t inputCount() const;
+  std::size_t outputCount() const;
+  const TensorInfo& inputTensor(std::size_t index) const;
+  const TensorInfo& outputTensor(std::size_t index) const;
+  std::span<float> input(std::size_t index);
+  std::span<const float> output(std::size_t index) const;
+
+  void invoke();
+  // One input buffer, a map from output index to buffer, one call that fills them all.
+  // Throws std::invalid_argument when a buffer's size does not match its tensor.
+  void run(std::span<const float> input, const std::map<int, std::span<float>>& outputs);
+
+  std::uintptr_t address() const { return reinterpret_cast<std::uintptr_t>(this); }
+  int threadCount() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> _state;
+};
+
+}  // namespace ekyc_sdk

@@ -1,0 +1,30 @@
+#include "ekyc_sdk/runtime/kernels/kernel.h"
+#include "ekyc_sdk/runtime/kernels/plain_kernels.h"
+#include "ekyc_sdk/runtime/kernels/xnnpack_kernels.h"
+
+namespace ekyc_sdk::runtime {
+
+std::unique_ptr<Kernel> createKernel(const KernelArgs& args) {
+  switch (args.op.kind) {
+    case OpKind::conv2d:
+    case OpKind::depthwiseConv2d: return createXnnpackConvolution(args);
+    case OpKind::fullyConnected: return createXnnpackFullyConnected(args);
+    case OpKind::add:
+    case OpKind::mul:
+    case OpKind::sub: return createXnnpackBinary(args);
+    case OpKind::relu:
+    case OpKind::relu6:
+    case OpKind::logistic:
+    case OpKind::hardSwish: return createXnnpackUnary(args);
+    case OpKind::softmax: return createSoftmax(args);
+    case OpKind::maxPool2d:
+    case OpKind::averagePool2d: return createPooling(args);
+    case OpKind::mean: return createMean(args);
+    case OpKind::pad: return createPad(args);
+    case OpKind::reshape: return createReshape(args);
+    case OpKind::concatenation: return createConcatenation(args);
+  }
+  return nullptr;
+}
+
+}  // namespace ekyc_sdk::runtime

@@ -1,0 +1,179 @@
+#include "ekyc_sdk/runtime/kernels/plain_kernels.h"
+
+#include "ekyc_sdk/runtime/kernels/activation.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+
+namespace ekyc_sdk::runtime {
+namespace {
+
+class FunctionKernel : public Kernel {
+ public:
+  explicit FunctionKernel(std::function<void()> body) : _body(std::move(body)) {}
+  void run() override { _body(); }
+
+ private:
+  std::function<void()> _body;
+};
+
+std::unique_ptr<Kernel> kernelOf(std::function<void()> body) {
+  return std::make_unique<FunctionKernel>(std::move(body));
+}
+
+// Padding in front of the input along one axis (TensorFlow's SAME rule puts the odd one
+// after).
+int leadingPadding(const GraphOp& op, int in, int out, int filter, int stride) {
+  if (op.padding == Padding::valid) return 0;
+  return std::max((out - 1) * stride + filter - in, 0) / 2;
+}
+
+struct PoolGeometry {
+  int batch, inH, inW, channels, outH, outW, padTop, padLeft;
+};
+
+PoolGeometry poolGeometry(const KernelArgs& args) {
+  const Shape& in = args.inputShape(0);
+  const Shape& out = args.outputShape();
+  const GraphOp& op = args.op;
+  return {in[0], in[1], in[2], in[3], out[1], out[2],
+          leadingPadding(op, in[1], out[1], op.filterH, op.strideH),
+          leadingPadding(op, in[2], out[2], op.filterW, op.strideW)};
+}
+
+// Max or average over the window's cells inside the input; padding cells never count.
+void pool(const GraphOp& op, const PoolGeometry& g, const float* input, float* output) {
+  const bool isMax = op.kind == OpKind::maxPool2d;
+  const auto channels = static_cast<std::size_t>(g.channels);
+  std::vector<float> accumulator(channels);
+  for (int n = 0; n < g.batch; ++n) {
+    for (int oy = 0; oy < g.outH; ++oy) {
+      const int y0 = std::max(oy * op.strideH - g.padTop, 0);
+      const int y1 = std::min(oy * op.strideH - g.padTop + op.filterH, g.inH);
+      for (int ox = 0; ox < g.outW; ++ox) {
+        const int x0 = std::max(ox * op.strideW - g.padLeft, 0);
+        const int x1 = std::min(ox * op.strideW - g.padLeft + op.filterW, g.inW);
+        std::fill(accumulator.begin(), accumulator.end(), isMax ? -std::numeric_limits<float>::infinity() : 0.0F);
+        for (int y = y0; y < y1; ++y) {
+          for (int x = x0; x < x1; ++x) {
+            const float* cell = input + ((static_cast<std::size_t>(n) * g.inH + y) * g.inW + x) * channels;
+            for (std::size_t c = 0; c < channels; ++c) {
+              accumulator[c] = isMax ? std::max(accumulator[c], cell[c]) : accumulator[c] + cell[c];
+            }
+          }
+        }
+        float* target = output + ((static_cast<std::size_t>(n) * g.outH + oy) * g.outW + ox) * channels;
+        const float cells = static_cast<float>(std::max((y1 - y0) * (x1 - x0), 1));
+        for (std::size_t c = 0; c < channels; ++c) target[c] = isMax ? accumulator[c] : accumulator[c] / cells;
+        applyActivation(op.activation, target, channels);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Kernel> createPooling(const KernelArgs& args) {
+  return kernelOf([op = args.op, g = poolGeometry(args), in = args.input(0), out = args.output()] { pool(op, g, in, out); });
+}
+
+std::unique_ptr<Kernel> createMean(const KernelArgs& args) {
+  const Shape& in = args.inputShape(0);
+  const auto batch = static_cast<std::size_t>(in[0]);
+  const auto cells = static_cast<std::size_t>(in[1]) * static_cast<std::size_t>(in[2]);
+  const auto channels = static_cast<std::size_t>(in[3]);
+  return kernelOf([=, input = args.input(0), output = args.output()] {
+    for (std::size_t n = 0; n < batch; ++n) {
+      float* target = output + n * channels;
+      std::fill(target, target + channels, 0.0F);
+      const float* source = input + n * cells * channels;
+      for (std::size_t cell = 0; cell < cells; ++cell, source += channels) {
+        for (std::size_t c = 0; c < channels; ++c) target[c] += source[c];
+      }
+      for (std::size_t c = 0; c < channels; ++c) target[c] /= static_cast<float>(cells);
+    }
+  });
+}
+
+std::unique_ptr<Kernel> createPad(const KernelArgs& args) {
+  // Lifted to four dimensions; each input row along the last axis is one copy.
+  const Shape& inShape = args.inputShape(0);
+  const auto& paddings = args.graph.tensors[static_cast<std::size_t>(args.op.inputs[1])].ints;
+  const std::size_t lift = 4 - inShape.size();
+  std::array<std::size_t, 4> in{1, 1, 1, 1};
+  std::array<std::size_t, 4> out{1, 1, 1, 1};
+  std::array<std::size_t, 4> before{0, 0, 0, 0};
+  for (std::size_t i = 0; i < inShape.size(); ++i) {
+    in[lift + i] = static_cast<std::size_t>(inShape[i]);
+    before[lift + i] = static_cast<std::size_t>(paddings[2 * i]);
+    out[lift + i] = in[lift + i] + before[lift + i] + static_cast<std::size_t>(paddings[2 * i + 1]);
+  }
+  const std::size_t total = out[0] * out[1] * out[2] * out[3];
+  return kernelOf([=, input = args.input(0), output = args.output()] {
+    std::fill(output, output + total, 0.0F);
+    const float* source = input;
+    for (std::size_t a = 0; a < in[0]; ++a) {
+      for (std::size_t b = 0; b < in[1]; ++b) {
+        for (std::size_t c = 0; c < in[2]; ++c, source += in[3]) {
+          const std::size_t row = ((a + before[0]) * out[1] + b + before[1]) * out[2] + c + before[2];
+          std::memcpy(output + row * out[3] + before[3], source, in[3] * sizeof(float));
+        }
+      }
+    }
+  });
+}
+
+std::unique_ptr<Kernel> createReshape(const KernelArgs& args) {
+  const std::size_t count = elementCount(args.inputShape(0));
+  return kernelOf([=, input = args.input(0), output = args.output()] { std::memcpy(output, input, count * sizeof(float)); });
+}
+
+std::unique_ptr<Kernel> createConcatenation(const KernelArgs& args) {
+  const Shape& outShape = args.outputShape();
+  const int rank = static_cast<int>(outShape.size());
+  const auto axis = static_cast<std::size_t>(args.op.axis < 0 ? args.op.axis + rank : args.op.axis);
+  std::size_t outer = 1;
+  for (std::size_t d = 0; d < axis; ++d) outer *= static_cast<std::size_t>(outShape[d]);
+  std::vector<const float*> inputs;
+  std::vector<std::size_t> chunks;  // floats each input gives per outer step
+  for (std::size_t i = 0; i < args.op.inputs.size(); ++i) {
+    inputs.push_back(args.input(i));
+    chunks.push_back(elementCount(args.inputShape(i)) / outer);
+  }
+  const std::size_t total = elementCount(outShape);
+  return kernelOf([=, activation = args.op.activation, output = args.output()] {
+    float* target = output;
+    for (std::size_t o = 0; o < outer; ++o) {
+      for (std::size_t i = 0; i < inputs.size(); ++i) {
+        std::memcpy(target, inputs[i] + o * chunks[i], chunks[i] * sizeof(float));
+        target += chunks[i];
+      }
+    }
+    applyActivation(activation, output, total);
+  });
+}
+
+std::unique_ptr<Kernel> createSoftmax(const KernelArgs& args) {
+  const Shape& shape = args.inputShape(0);
+  const std::size_t channels = shape.empty() ? 1 : static_cast<std::size_t>(shape.back());
+  const std::size_t rows = elementCount(shape) / channels;
+  return kernelOf([=, beta = args.op.beta, input = args.input(0), output = args.output()] {
+    for (std::size_t r = 0; r < rows; ++r) {
+      const float* source = input + r * channels;
+      float* target = output + r * channels;
+      const float peak = *std::max_element(source, source + channels);
+      float sum = 0.0F;
+      for (std::size_t c = 0; c < channels; ++c) {
+        target[c] = std::exp((source[c] - peak) * beta);
+        sum += target[c];
+      }
+      for (std::size_t c = 0; c < channels; ++c) target[c] /= sum;
+    }
+  });
+}
+
+}  // namespace ekyc_sdk::runtime

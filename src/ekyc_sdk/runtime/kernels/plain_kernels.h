@@ -1,0 +1,15 @@
+#pragma once
+
+#include "ekyc_sdk/runtime/kernels/kernel.h"
+
+namespace ekyc_sdk::runtime {
+
+// Operators that are cheap next to the convolutions, written out in plain loops.
+std::unique_ptr<Kernel> createPooling(const KernelArgs& args);
+std::unique_ptr<Kernel> createMean(const KernelArgs& args);
+std::unique_ptr<Kernel> createPad(const KernelArgs& args);
+std::unique_ptr<Kernel> createReshape(const KernelArgs& args);
+std::unique_ptr<Kernel> createConcatenation(const KernelArgs& args);
+std::unique_ptr<Kernel> createSoftmax(const KernelArgs& args);
+
+}  // namespace ekyc_sdk::runtime

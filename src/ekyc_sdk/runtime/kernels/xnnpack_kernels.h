@@ -1,0 +1,13 @@
+#pragma once
+
+#include "ekyc_sdk/runtime/kernels/kernel.h"
+
+namespace ekyc_sdk::runtime {
+
+// The heavy and the elementwise operators, on XNNPACK's kernels.
+std::unique_ptr<Kernel> createXnnpackConvolution(const KernelArgs& args);
+std::unique_ptr<Kernel> createXnnpackFullyConnected(const KernelArgs& args);
+std::unique_ptr<Kernel> createXnnpackBinary(const KernelArgs& args);
+std::unique_ptr<Kernel> createXnnpackUnary(const KernelArgs& args);
+
+}  // namespace ekyc_sdk::runtime
