@@ -2,7 +2,6 @@
 
 #include "../log.h"
 
-#include <QCoroSignal>
 
 namespace ekyc {
 namespace {
@@ -55,11 +54,17 @@ QHash<int, QByteArray> Navigator::roleNames() const {
           {CoveredRole, "covered"},     {DismissibleRole, "dismissible"}};
 }
 
-int Navigator::insertTop(Route route, RouteCompletion* completion) {
+void RouteCompletion::complete(QVariant result) {
+  _result = std::move(result);
+  _done = true;
+  if (auto waiter = std::exchange(_waiter, {})) waiter.resume();
+}
+
+int Navigator::insertTop(Route route, std::shared_ptr<RouteCompletion> completion) {
   if (route.screenState) route.screenState->setParent(this);
   const int row = depth();
   beginInsertRows({}, row, row);
-  _entries.push_back({_nextId++, std::move(route), completion});
+  _entries.push_back({_nextId++, std::move(route), std::move(completion)});
   endInsertRows();
   refreshCovered();
   emit depthChanged();
@@ -78,14 +83,8 @@ void Navigator::removeAt(int position, const QVariant& result) {
   if (entry.completion) {
     // Resumed from the event loop, so the awaiting screen never re-enters the navigator
     // while it is still removing this entry.
-    RouteCompletion* completion = entry.completion;
     QMetaObject::invokeMethod(
-        completion,
-        [completion, result]() {
-          emit completion->finished(result);
-          completion->deleteLater();
-        },
-        Qt::QueuedConnection);
+        this, [completion = entry.completion, result]() { completion->complete(result); }, Qt::QueuedConnection);
   }
   if (entry.route.onClosed) entry.route.onClosed();
 }
@@ -111,10 +110,10 @@ int Navigator::setRoot(Route route) {
 }
 
 QCoro::Task<QVariant> Navigator::pushForResult(Route route) {
-  auto* completion = new RouteCompletion(this);
+  // The frame keeps its own share of the completion, so it outlives the entry.
+  auto completion = std::make_shared<RouteCompletion>();
   insertTop(std::move(route), completion);
-  const QVariant result = co_await qCoro(completion, &RouteCompletion::finished);
-  co_return result;
+  co_return co_await *completion;
 }
 
 bool Navigator::pop(const QVariant& result) {

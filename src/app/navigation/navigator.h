@@ -6,18 +6,32 @@
 #include <QCoroTask>
 #include <QHash>
 
+#include <coroutine>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace ekyc {
 
-// Emits `finished` once, from the event loop, when its route has left the stack.
-class RouteCompletion : public QObject {
-  Q_OBJECT
+// The value a route was closed with, awaited by whoever pushed it.
+class RouteCompletion {
  public:
-  using QObject::QObject;
- signals:
-  void finished(const QVariant& result);
+  void complete(QVariant result);
+
+  auto operator co_await() {
+    struct Awaiter {
+      RouteCompletion& completion;
+      bool await_ready() const noexcept { return completion._done; }
+      void await_suspend(std::coroutine_handle<> handle) { completion._waiter = handle; }
+      QVariant await_resume() { return completion._result; }
+    };
+    return Awaiter{*this};
+  }
+
+ private:
+  bool _done = false;
+  QVariant _result;
+  std::coroutine_handle<> _waiter;
 };
 
 // The root navigation stack. C++ owns it; the QML shell only renders its rows, so tests
@@ -86,10 +100,10 @@ class Navigator : public QAbstractListModel {
   struct Entry {
     int id = 0;
     Route route;
-    RouteCompletion* completion = nullptr;
+    std::shared_ptr<RouteCompletion> completion;
   };
 
-  int insertTop(Route route, RouteCompletion* completion = nullptr);
+  int insertTop(Route route, std::shared_ptr<RouteCompletion> completion = {});
   void removeAt(int position, const QVariant& result);
   void refreshCovered();
 

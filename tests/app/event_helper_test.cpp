@@ -1,0 +1,70 @@
+#include "app/host/event_helper.h"
+#include "app/host/host_channels.h"
+#include "fake_host_bridge.h"
+#include "log_capture.h"
+#include "ui_driver.h"
+
+#include <gtest/gtest.h>
+
+namespace ekyc {
+namespace {
+
+class EventHelperTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::resetProcessState();
+    HostChannels::setBridge(&host);
+  }
+  void TearDown() override { testing::resetProcessState(); }
+
+  QString lastEventText() const { return host.calls().constLast().argument.toString(); }
+
+  testing::FakeHostBridge host;
+};
+
+TEST_F(EventHelperTest, ExactTexts) {
+  EventHelper::registerEventOnly(QStringLiteral("REGISTER_eKYC_ACCOUNT_INPUT"));
+  EXPECT_EQ(lastEventText(), QStringLiteral(R"({"dataArray": []})"));
+
+  EventHelper::registerEvent(QStringLiteral("E"), QStringLiteral("account"), QStringLiteral("0912345678"));
+  EXPECT_EQ(lastEventText(), QStringLiteral(R"({"dataArray": [{"account": "0912345678"}]})"));
+
+  EventHelper::registerEvent(QStringLiteral("E"), QStringLiteral("account"), QString());
+  EXPECT_EQ(lastEventText(), QStringLiteral(R"({"dataArray": []})"));
+  EventHelper::registerEvent(QStringLiteral("E"), QString(), QStringLiteral("v"));
+  EXPECT_EQ(lastEventText(), QStringLiteral(R"({"dataArray": []})"));
+
+  EventHelper::registerEvents(QStringLiteral("E"), {{QStringLiteral("k1"), QStringLiteral("v1")},
+                                                    {QStringLiteral("k2"), QStringLiteral("Hà Nội")}});
+  EXPECT_EQ(lastEventText(), QStringLiteral(R"({"dataArray": [{"k1": "v1"},{"k2": "Hà Nội"}]})"));
+
+  EventHelper::registerEvents(QStringLiteral("E"), {});
+  EXPECT_EQ(lastEventText(), QStringLiteral(R"({"dataArray": []})"));
+
+  EXPECT_EQ(host.calls().constFirst().channel, QStringLiteral("event"));
+  EXPECT_EQ(host.calls().constFirst().method, QStringLiteral("REGISTER_eKYC_ACCOUNT_INPUT"));
+}
+
+TEST_F(EventHelperTest, QuotesAndBackslashesAreEscapedSoTheTextStaysJson) {
+  EventHelper::registerEvent(QStringLiteral("E"), QStringLiteral("na\"me"), QStringLiteral("C:\\a \"b\"\n"));
+  EXPECT_EQ(lastEventText(), QStringLiteral(R"({"dataArray": [{"na\"me": "C:\\a \"b\"\n"}]})"));
+}
+
+TEST_F(EventHelperTest, EveryEventIsLogged) {
+  testing::LogCapture log;
+  EventHelper::registerEvent(QStringLiteral("E"), QStringLiteral("k"), QStringLiteral("v"));
+  EXPECT_EQ(log.lines(), QStringList{QStringLiteral(R"(LOG_EVENT {"dataArray": [{"k": "v"}]})")});
+}
+
+TEST_F(EventHelperTest, AFailingHostChangesNothing) {
+  HostChannels::setBridge(nullptr);
+  EventHelper::registerEventOnly(QStringLiteral("E"));
+  CallbackHostBridge failing([](const QString&, const QString&, const QVariant&, HostBridge::ReplyCallback reply) {
+    reply(HostReply::error(QStringLiteral("E"), QStringLiteral("host error")));
+  });
+  HostChannels::setBridge(&failing);
+  EventHelper::registerEventOnly(QStringLiteral("E"));
+}
+
+}  // namespace
+}  // namespace ekyc

@@ -1,0 +1,93 @@
+#include "app/host/host_channels.h"
+#include "fake_host_bridge.h"
+#include "ui_driver.h"
+
+#include <QCoroTask>
+#include <QEventLoop>
+#include <QThread>
+#include <QVariantMap>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace ekyc {
+namespace {
+
+template <typename T>
+T await(QCoro::Task<T> task) {
+  std::optional<T> result;
+  QEventLoop loop;
+  [](QCoro::Task<T> inner, std::optional<T>& out, QEventLoop& done) -> QCoro::Task<void> {
+    out = co_await std::move(inner);
+    done.quit();
+  }(std::move(task), result, loop);
+  if (!result) loop.exec();
+  return *result;
+}
+
+class HostChannelsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::resetProcessState();
+    HostChannels::setBridge(&host);
+  }
+  void TearDown() override { testing::resetProcessState(); }
+  testing::FakeHostBridge host;
+};
+
+TEST_F(HostChannelsTest, CloseIsAllowedOnlyByTheTextTrue) {
+  const std::pair<HostReply, bool> cases[] = {
+      {HostReply::success(QStringLiteral("true")), true},
+      {HostReply::success(QStringLiteral("false")), false},
+      {HostReply::success(QStringLiteral("TRUE")), false},
+      {HostReply::success(true), false},
+      {HostReply::success(QVariant()), false},
+      {HostReply::error(QStringLiteral("E"), QStringLiteral("no")), false},
+      {HostReply::notImplemented(), false},
+  };
+  for (const auto& [reply, allowed] : cases) {
+    host.answer(QStringLiteral("close"), QStringLiteral("close"), reply);
+    EXPECT_EQ(await(HostChannels::requestClose()), allowed);
+  }
+  const auto calls = host.callsOn(QStringLiteral("close"));
+  ASSERT_FALSE(calls.isEmpty());
+  EXPECT_EQ(calls[0].method, QStringLiteral("close"));
+  EXPECT_EQ(calls[0].argument.toMap(), (QVariantMap{{QStringLiteral("data"), QStringLiteral("EKyc Closing")}}));
+}
+
+TEST_F(HostChannelsTest, SuccessAndEventArgumentShapes) {
+  HostChannels::sendSuccess(QStringLiteral("{\"a\":1}"));
+  HostChannels::sendEvent(QStringLiteral("SOME_EVENT"), QStringLiteral("{\"dataArray\": []}"));
+  ASSERT_EQ(host.calls().size(), 2);
+  EXPECT_EQ(host.calls()[0].channel, QStringLiteral("success"));
+  EXPECT_EQ(host.calls()[0].method, QStringLiteral("success"));
+  EXPECT_EQ(host.calls()[0].argument.toMap(), (QVariantMap{{QStringLiteral("data"), QStringLiteral("{\"a\":1}")}}));
+  EXPECT_EQ(host.calls()[1].channel, QStringLiteral("event"));
+  EXPECT_EQ(host.calls()[1].method, QStringLiteral("SOME_EVENT"));
+  EXPECT_EQ(host.calls()[1].argument.toString(), QStringLiteral("{\"dataArray\": []}"));
+}
+
+TEST_F(HostChannelsTest, AnAnswerFromAnotherThreadResumesOnTheScreenThread) {
+  CallbackHostBridge threaded([](const QString&, const QString&, const QVariant&, HostBridge::ReplyCallback reply) {
+    std::thread([reply = std::move(reply)] { reply(HostReply::success(QStringLiteral("true"))); }).detach();
+  });
+  HostChannels::setBridge(&threaded);
+  QThread* resumedOn = nullptr;
+  const bool allowed = await([](QThread*& thread) -> QCoro::Task<bool> {
+    const bool result = co_await HostChannels::requestClose();
+    thread = QThread::currentThread();
+    co_return result;
+  }(resumedOn));
+  EXPECT_TRUE(allowed);
+  EXPECT_EQ(resumedOn, QThread::currentThread());
+}
+
+TEST_F(HostChannelsTest, WithoutABridgeEveryCallIsNotImplemented) {
+  HostChannels::setBridge(nullptr);
+  EXPECT_EQ(await(HostChannels::requestConfig()).kind, HostReply::Kind::NotImplemented);
+  HostChannels::sendEvent(QStringLiteral("E"), QString());  // no crash, nothing to await
+}
+
+}  // namespace
+}  // namespace ekyc

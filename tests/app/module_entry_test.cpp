@@ -1,0 +1,106 @@
+#include "app/app_config.h"
+#include "app/build_context.h"
+#include "app/platform/operating_system.h"
+#include "components/ekyc_kit.h"
+#include "log_capture.h"
+#include "step_one/ekyc_step_one_notifier.h"
+#include "ui_driver.h"
+
+#include <QColor>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace ekyc {
+namespace {
+
+using testing::UiDriver;
+
+TEST(ModuleEntryTest, OpensStepOneWithTheCamerasAndTheRootContext) {
+  UiDriver driver;
+  ASSERT_TRUE(driver.start());
+  EXPECT_EQ(driver.navigator().routeNames(), QStringList{"EKycStepOne"});
+  EXPECT_EQ(AppConfig::instance().buildContextOrNull(), static_cast<BuildContext*>(&driver.module()));
+  EXPECT_EQ(driver.module().notifiers().get<EKycStepOneNotifier>().cameras(), SimulatedCameraFacility::phoneCameras());
+  EXPECT_NE(driver.find(QStringLiteral("stepOne.phone.input")), nullptr);
+  EXPECT_EQ(driver.property(QStringLiteral("stepIndicator.title"), "text").toString(),
+            QStringLiteral("Bước 1: Thông tin cơ bản"));
+}
+
+TEST(ModuleEntryTest, ACameraErrorAtStartIsLoggedAndTheFlowGoesOn) {
+  UiDriver::Options options;
+  UiDriver driver(options);
+  driver.cameraFacility().failListingWith(CameraException(QStringLiteral("CameraAccessDenied"), QStringLiteral("denied")));
+  testing::LogCapture log;
+  ASSERT_TRUE(driver.start());
+  EXPECT_TRUE(log.contains(QStringLiteral("Error in fetching the cameras: CameraAccessDenied: denied")));
+  EXPECT_TRUE(driver.module().cameras().empty());
+  EXPECT_TRUE(driver.module().notifiers().get<EKycStepOneNotifier>().cameras().empty());
+}
+
+TEST(ModuleEntryTest, TheConfigurationRecoloursTheScreen) {
+  UiDriver::Options options;
+  options.configAnswer = QStringLiteral(R"({"color":"#123456","partner_code":"BANK"})");
+  UiDriver driver(options);
+  ASSERT_TRUE(driver.start());
+  ASSERT_TRUE(driver.waitFor([&] {
+    return driver.property(QStringLiteral("stepCircle1"), "color").value<QColor>() == QColor(0x12, 0x34, 0x56);
+  }));
+  EXPECT_EQ(driver.module().notifiers().get<EKycStepOneNotifier>().partnerCode(), QStringLiteral("BANK"));
+  EXPECT_EQ(driver.property(QStringLiteral("banner"), "height").toDouble(), 138.0);
+}
+
+TEST(ModuleEntryTest, WithoutAConfigHandlerTheFlowStartsUnconfigured) {
+  UiDriver::Options options;
+  options.configAnswer.reset();
+  UiDriver driver(options);
+  ASSERT_TRUE(driver.start());
+  driver.pump(50);
+  EXPECT_FALSE(AppConfig::instance().logo());
+  EXPECT_EQ(driver.property(QStringLiteral("banner"), "height").toDouble(), 0.0) << "no logo takes no space";
+  EXPECT_EQ(driver.property(QStringLiteral("stepCircle1"), "color").value<QColor>().rgba(), AppConfig::kFallbackGreen);
+}
+
+struct BackCase {
+  OperatingSystem os;
+  std::optional<QString> closeAnswer;
+  bool leaves;
+  bool asksHost;
+};
+
+TEST(ModuleEntryTest, StepOneBackLeavesTheFlowPerSystem) {
+  const BackCase cases[] = {
+      {OperatingSystem::Android, QStringLiteral("false"), true, false},
+      {OperatingSystem::Other, std::nullopt, true, false},
+      {OperatingSystem::iOS, QStringLiteral("true"), true, true},
+      {OperatingSystem::iOS, QStringLiteral("false"), false, true},
+      {OperatingSystem::iOS, std::nullopt, false, true},
+  };
+  for (const auto& c : cases) {
+    UiDriver driver;
+    setOperatingSystemOverride(c.os);
+    if (c.closeAnswer) driver.host().answer(QStringLiteral("close"), QStringLiteral("close"), HostReply::success(*c.closeAnswer));
+    ASSERT_TRUE(driver.start());
+    int exits = 0;
+    QObject::connect(&driver.module(), &EKycModule::flowExited, [&] { ++exits; });
+    ASSERT_TRUE(driver.tap(QStringLiteral("stepIndicator.back")));
+    driver.pump(50);
+    EXPECT_EQ(exits, c.leaves ? 1 : 0) << operatingSystemName(c.os).toStdString();
+    EXPECT_EQ(driver.host().callsOn(QStringLiteral("close")).size(), c.asksHost ? 1 : 0);
+    EXPECT_EQ(driver.navigator().routeNames(), QStringList{"EKycStepOne"});
+  }
+}
+
+TEST(ModuleEntryTest, WritesAScreenshot) {
+  UiDriver driver;
+  ASSERT_TRUE(driver.start());
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("step_one.png"));
+  ASSERT_TRUE(driver.screenshot(path));
+  const QImage image(path);
+  EXPECT_EQ(image.size(), QSize(390, 844));
+}
+
+}  // namespace
+}  // namespace ekyc

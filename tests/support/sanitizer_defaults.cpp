@@ -1,0 +1,22 @@
+// Sanitizer settings built into every test binary, so a test behaves the same under
+// ctest, from a shell or in a debugger.
+extern "C" {
+
+const char* __asan_default_options() { return "detect_leaks=1:strict_string_checks=1"; }
+
+const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+
+// Leaks inside system libraries that the project does not own. Qt 6.4's software scene
+// graph keeps one texture (with its pixmap) alive past the window's end.
+const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\n"
+         "leak:libdbus\n"
+         "leak:libEGL\n"
+         "leak:libGLX\n"
+         "leak:libQt6Quick.so\n"
+         "leak:QPixmap::fromImage\n"
+         "leak:QImageData::create\n"
+         "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n";
+}
+
+}  // extern "C"
