@@ -4,10 +4,8 @@
 #include "app/notifier_registry.h"
 #include "log_capture.h"
 #include "step_one/ekyc_step_one_notifier.h"
-#include "ui_driver.h"
+#include "host_fixture.h"
 
-#include <QCoroTask>
-#include <QEventLoop>
 
 #include <gtest/gtest.h>
 
@@ -15,30 +13,16 @@ namespace ekyc {
 namespace {
 
 // Runs getConfig against a scripted host and waits for it.
-class ConfigLoadTest : public ::testing::Test {
+class ConfigLoadTest : public testing::HostFixture {
  protected:
-  void SetUp() override {
-    testing::resetProcessState();
-    HostChannels::setBridge(&host);
-  }
-  void TearDown() override { testing::resetProcessState(); }
-
   bool load(HostReply reply) {
     host.answer(QStringLiteral("config"), QStringLiteral("set_config"), std::move(reply));
-    std::optional<bool> answered;
-    QEventLoop loop;
-    [](EKycStepOneNotifier* notifier, std::optional<bool>& out, QEventLoop& done) -> QCoro::Task<void> {
-      out = co_await getConfig(notifier);
-      done.quit();
-    }(&stepOne(), answered, loop);
-    if (!answered) loop.exec();
-    return answered.value_or(false);
+    return testing::awaitTask(getConfig(&stepOne()));
   }
   bool loadText(const char* json) { return load(HostReply::success(QString::fromUtf8(json))); }
 
   EKycStepOneNotifier& stepOne() { return registry.get<EKycStepOneNotifier>(); }
 
-  testing::FakeHostBridge host;
   NotifierRegistry registry;
 };
 

@@ -1,25 +1,16 @@
 #include "app/host/event_helper.h"
 #include "app/host/host_channels.h"
-#include "fake_host_bridge.h"
+#include "host_fixture.h"
 #include "log_capture.h"
-#include "ui_driver.h"
 
 #include <gtest/gtest.h>
 
 namespace ekyc {
 namespace {
 
-class EventHelperTest : public ::testing::Test {
+class EventHelperTest : public testing::HostFixture {
  protected:
-  void SetUp() override {
-    testing::resetProcessState();
-    HostChannels::setBridge(&host);
-  }
-  void TearDown() override { testing::resetProcessState(); }
-
   QString lastEventText() const { return host.calls().constLast().argument.toString(); }
-
-  testing::FakeHostBridge host;
 };
 
 TEST_F(EventHelperTest, ExactTexts) {

@@ -1,9 +1,6 @@
 #include "app/host/host_channels.h"
-#include "fake_host_bridge.h"
-#include "ui_driver.h"
+#include "host_fixture.h"
 
-#include <QCoroTask>
-#include <QEventLoop>
 #include <QThread>
 #include <QVariantMap>
 
@@ -14,27 +11,8 @@
 namespace ekyc {
 namespace {
 
-template <typename T>
-T await(QCoro::Task<T> task) {
-  std::optional<T> result;
-  QEventLoop loop;
-  [](QCoro::Task<T> inner, std::optional<T>& out, QEventLoop& done) -> QCoro::Task<void> {
-    out = co_await std::move(inner);
-    done.quit();
-  }(std::move(task), result, loop);
-  if (!result) loop.exec();
-  return *result;
-}
-
-class HostChannelsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    testing::resetProcessState();
-    HostChannels::setBridge(&host);
-  }
-  void TearDown() override { testing::resetProcessState(); }
-  testing::FakeHostBridge host;
-};
+using HostChannelsTest = testing::HostFixture;
+using testing::awaitTask;
 
 TEST_F(HostChannelsTest, CloseIsAllowedOnlyByTheTextTrue) {
   const std::pair<HostReply, bool> cases[] = {
@@ -48,7 +26,7 @@ TEST_F(HostChannelsTest, CloseIsAllowedOnlyByTheTextTrue) {
   };
   for (const auto& [reply, allowed] : cases) {
     host.answer(QStringLiteral("close"), QStringLiteral("close"), reply);
-    EXPECT_EQ(await(HostChannels::requestClose()), allowed);
+    EXPECT_EQ(awaitTask(HostChannels::requestClose()), allowed);
   }
   const auto calls = host.callsOn(QStringLiteral("close"));
   ASSERT_FALSE(calls.isEmpty());
@@ -74,7 +52,7 @@ TEST_F(HostChannelsTest, AnAnswerFromAnotherThreadResumesOnTheScreenThread) {
   });
   HostChannels::setBridge(&threaded);
   QThread* resumedOn = nullptr;
-  const bool allowed = await([](QThread*& thread) -> QCoro::Task<bool> {
+  const bool allowed = awaitTask([](QThread*& thread) -> QCoro::Task<bool> {
     const bool result = co_await HostChannels::requestClose();
     thread = QThread::currentThread();
     co_return result;
@@ -85,7 +63,7 @@ TEST_F(HostChannelsTest, AnAnswerFromAnotherThreadResumesOnTheScreenThread) {
 
 TEST_F(HostChannelsTest, WithoutABridgeEveryCallIsNotImplemented) {
   HostChannels::setBridge(nullptr);
-  EXPECT_EQ(await(HostChannels::requestConfig()).kind, HostReply::Kind::NotImplemented);
+  EXPECT_EQ(awaitTask(HostChannels::requestConfig()).kind, HostReply::Kind::NotImplemented);
   HostChannels::sendEvent(QStringLiteral("E"), QString());  // no crash, nothing to await
 }
 
