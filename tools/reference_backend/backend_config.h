@@ -1,0 +1,54 @@
+#pragma once
+
+#include "scenarios.h"
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ekyc::backend {
+
+using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+struct BackendConfig {
+  std::string bindAddress = "127.0.0.1";
+  int port = 0;  // 0 picks a free port
+  std::filesystem::path stateDir;      // holds the database, the log, the uploads and a generated key
+  std::filesystem::path databasePath;  // empty: <stateDir>/reference_backend.sqlite
+  std::filesystem::path logPath;       // empty: <stateDir>/reference_backend.log
+  std::filesystem::path dataDir;       // empty: the data folder shipped with the sources
+  std::filesystem::path tokenKeyFile;  // empty: <stateDir>/token.key, created when missing
+  std::string tokenKey;                // takes precedence over the key file
+  bool developmentMode = false;
+  std::string fixedOtp;  // development mode only
+  bool adminEnabled = false;
+  bool logToStderr = false;
+  std::chrono::seconds tokenTtl{1800};
+  std::chrono::milliseconds otpTtl{180000};
+  int otpMaxAttempts = 5;
+  int cardsOnOffer = 3;
+  std::size_t maxJsonBodyBytes = 64 * 1024;
+  std::size_t minImageBytes = 1024;
+  std::size_t maxImageBytes = 5 * 1024 * 1024;
+  std::size_t minVideoBytes = 4 * 1024;
+  std::size_t maxVideoBytes = 30 * 1024 * 1024;
+  std::vector<ScenarioRule> scenarios;
+  Clock clock;  // empty: the system clock
+};
+
+// Fills the derived paths and checks the combination; returns an error text or "".
+std::string finaliseConfig(BackendConfig& config);
+
+struct ParsedCommandLine {
+  BackendConfig config;
+  std::string error;
+  bool showHelp = false;
+};
+
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv);
+std::string commandLineHelp();
+
+}  // namespace ekyc::backend

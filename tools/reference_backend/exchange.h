@@ -1,0 +1,70 @@
+#pragma once
+
+#include "storage.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace httplib {
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace ekyc::backend {
+
+// A request that cannot be served as sent; becomes a "FAIL" reply with this HTTP status.
+class ReplyError : public std::runtime_error {
+ public:
+  ReplyError(int httpStatus, std::string code, std::string message)
+      : std::runtime_error(message), httpStatus(httpStatus), code(std::move(code)), message(std::move(message)) {}
+  int httpStatus;
+  std::string code;
+  std::string message;
+};
+
+// A JSON request body whose members are read strictly: a missing member or one of the wrong
+// kind is a 400 reply naming it.
+class JsonBody {
+ public:
+  explicit JsonBody(nlohmann::json json) : json_(std::move(json)) {}
+  std::string text(const char* key) const;
+  bool flag(const char* key) const;
+
+ private:
+  const nlohmann::json& member(const char* key) const;
+  nlohmann::json json_;
+};
+
+// One request being served: its reply helpers and, on private paths, the applicant's lead.
+class Exchange {
+ public:
+  Exchange(const httplib::Request& request, httplib::Response& response,
+           std::chrono::system_clock::time_point now);
+
+  const httplib::Request& request;
+  httplib::Response& response;
+  const std::chrono::system_clock::time_point now;
+  std::optional<LeadRecord> lead;
+
+  std::string path() const;
+  std::string requestId() const;
+  LeadRecord& currentLead();
+
+  nlohmann::ordered_json envelope(const std::string& status, const std::string& code,
+                                  const std::string& message) const;
+  void send(const nlohmann::ordered_json& body, int httpStatus = 200);
+  // Envelope plus "data" when one is given.
+  void success(const std::string& code, const std::string& message,
+               std::optional<nlohmann::ordered_json> data = std::nullopt);
+  void failure(const std::string& code, const std::string& message,
+               std::optional<nlohmann::ordered_json> data = std::nullopt);
+
+  JsonBody jsonBody(std::size_t maxBytes) const;
+  std::string queryValue(const char* key) const;  // 400 when absent
+};
+
+}  // namespace ekyc::backend

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string_view>
+
+namespace ekyc::backend {
+
+// Plain log lines "PREFIX: text". Callers never pass a token, an OTP or a password; the one
+// exception is the development-mode "DEV_OTP" line.
+class Logger {
+ public:
+  static constexpr std::string_view kStart = "BACKEND_START";
+  static constexpr std::string_view kRequest = "REQUEST";
+  static constexpr std::string_view kResponse = "RESPONSE";
+  static constexpr std::string_view kScenario = "SCENARIO";
+  static constexpr std::string_view kDevOtp = "DEV_OTP";
+  static constexpr std::string_view kError = "ERROR";
+
+  Logger(const std::filesystem::path& file, bool alsoStderr);
+
+  void write(std::string_view prefix, std::string_view text);
+
+ private:
+  std::mutex mutex_;
+  std::ofstream file_;
+  bool alsoStderr_;
+};
+
+}  // namespace ekyc::backend

@@ -1,0 +1,58 @@
+#include "otp_service.h"
+
+#include "crypto.h"
+#include "time_text.h"
+
+namespace ekyc::backend {
+
+namespace {
+
+constexpr std::size_t kCodeLength = 6;
+
+}  // namespace
+
+OtpService::OtpService(Storage& storage, Logger& logger, std::string hashKey, OtpSettings settings)
+    : storage_(storage), logger_(logger), hashKey_(std::move(hashKey)), settings_(std::move(settings)) {}
+
+std::string OtpService::hashOf(const std::string& sessionId, const std::string& code) const {
+  return toHex(hmacSha256(hashKey_, "otp:" + sessionId + ":" + code));
+}
+
+std::string OtpService::issue(std::int64_t leadId, const std::string& purpose, const std::string& phone,
+                              std::chrono::system_clock::time_point now) {
+  storage_.closeOtpSessions(leadId, purpose);
+  const std::string code =
+      settings_.developmentMode && !settings_.fixedCode.empty() ? settings_.fixedCode : randomDigits(kCodeLength);
+  OtpSessionRecord session;
+  session.id = randomHex(16);
+  session.leadId = leadId;
+  session.purpose = purpose;
+  session.phone = phone;
+  session.codeHash = hashOf(session.id, code);
+  session.expiresAtMs = epochMillis(now + settings_.lifetime);
+  storage_.insertOtpSession(session);
+  if (settings_.developmentMode) {
+    logger_.write(Logger::kDevOtp, "lead=" + std::to_string(leadId) + " purpose=" + purpose + " session=" +
+                                       session.id + " code=" + code);
+  }
+  return session.id;
+}
+
+OtpService::Result OtpService::verify(const std::string& sessionId, std::int64_t leadId, const std::string& purpose,
+                                      const std::string& code, std::chrono::system_clock::time_point now) {
+  const auto session = storage_.otpSession(sessionId);
+  if (!session || session->leadId != leadId || session->purpose != purpose) return {Check::UnknownSession, ""};
+  if (session->attempts >= settings_.maxWrongAttempts) return {Check::TooManyAttempts, session->phone};
+  if (session->closed) return {Check::UnknownSession, ""};
+  if (epochMillis(now) >= session->expiresAtMs) return {Check::Expired, session->phone};
+  if (constantTimeEquals(hashOf(sessionId, code), session->codeHash)) {
+    storage_.updateOtpSession(sessionId, session->attempts, true);
+    return {Check::Accepted, session->phone};
+  }
+  const int attempts = session->attempts + 1;
+  const bool locked = attempts >= settings_.maxWrongAttempts;
+  storage_.updateOtpSession(sessionId, attempts, locked);
+  return {locked ? Check::TooManyAttempts : Check::Wrong, session->phone};
+}
+
+}  // namespace ekyc::backend

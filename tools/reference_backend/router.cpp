@@ -1,0 +1,79 @@
+#include "router.h"
+
+#include "envelope.h"
+
+#include <httplib.h>
+
+#include <regex>
+
+namespace ekyc::backend {
+
+namespace {
+
+std::string pathPattern(const std::string& path) {
+  static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+  return "/{1,2}" + std::regex_replace(path, special, R"(\$&)");
+}
+
+bool isLoopback(const std::string& address) {
+  return address.rfind("127.", 0) == 0 || address == "::1" || address.rfind("::ffff:127.", 0) == 0;
+}
+
+bool authorise(BackendContext& context, Exchange& exchange) {
+  static constexpr std::string_view kBearer = "Bearer ";
+  const auto header = exchange.request.get_header_value("Authorization");
+  auto reject = [&](const char* code, const char* message) {
+    exchange.send(exchange.envelope(kFail, code, message), 401);
+    return false;
+  };
+  if (header.rfind(kBearer, 0) != 0 || header.size() == kBearer.size()) {
+    return reject("AUTH-01", "Thiếu thông tin xác thực, vui lòng đăng ký lại.");
+  }
+  const auto verified = context.tokens.verify(std::string_view(header).substr(kBearer.size()), exchange.now);
+  if (verified.check == TokenService::Check::Expired) {
+    return reject("AUTH-03", "Phiên làm việc đã hết hạn, vui lòng đăng ký lại.");
+  }
+  if (verified.check != TokenService::Check::Valid) {
+    return reject("AUTH-02", "Thông tin xác thực không hợp lệ, vui lòng đăng ký lại.");
+  }
+  exchange.lead = context.storage.leadById(verified.leadId);
+  if (!exchange.lead) return reject("AUTH-02", "Thông tin xác thực không hợp lệ, vui lòng đăng ký lại.");
+  return true;
+}
+
+}  // namespace
+
+Router::Router(httplib::Server& server, BackendContext& context) : server_(server), context_(context) {}
+
+void Router::get(const std::string& path, Access access, RouteHandler handler) {
+  server_.Get(pathPattern(path), wrap(access, std::move(handler)));
+}
+
+void Router::post(const std::string& path, Access access, RouteHandler handler) {
+  server_.Post(pathPattern(path), wrap(access, std::move(handler)));
+}
+
+std::function<void(const httplib::Request&, httplib::Response&)> Router::wrap(Access access, RouteHandler handler) {
+  // The router is gone once the routes are registered: handlers keep the context only.
+  return [&context = context_, access, handler = std::move(handler)](const httplib::Request& req,
+                                                                      httplib::Response& res) {
+    Exchange exchange(req, res, context.config.clock());
+    try {
+      std::lock_guard lock(context.stateMutex);
+      if (access == Access::Private && !authorise(context, exchange)) return;
+      if (access == Access::Admin && !isLoopback(req.remote_addr)) {
+        exchange.send(exchange.envelope(kFail, "ADM-403", "Chỉ phục vụ từ máy cục bộ"), 403);
+        return;
+      }
+      handler(exchange);
+    } catch (const ReplyError& e) {
+      exchange.send(exchange.envelope(kFail, e.code, e.message), e.httpStatus);
+    } catch (const std::exception& e) {
+      context.logger.write(Logger::kError, "request=" + exchange.requestId() + " " + e.what());
+      exchange.send(exchange.envelope(kFail, "SYS-01", kGenericErrorMessage), 500);
+    }
+  };
+}
+
+
+}  // namespace ekyc::backend

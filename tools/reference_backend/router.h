@@ -1,0 +1,47 @@
+#pragma once
+
+#include "backend_context.h"
+#include "exchange.h"
+
+#include <functional>
+#include <string>
+
+namespace httplib {
+class Server;
+}
+
+namespace ekyc::backend {
+
+enum class Access { Public, Private, Admin };
+using RouteHandler = std::function<void(Exchange&)>;
+
+// Registers handlers for a path given without its leading slash. Each path is also served with
+// a doubled slash, as the client sends the confirmation paths. Private paths need a valid
+// bearer token naming a known lead; admin paths answer loopback peers only.
+class Router {
+ public:
+  Router(httplib::Server& server, BackendContext& context);
+
+  void get(const std::string& path, Access access, RouteHandler handler);
+  void post(const std::string& path, Access access, RouteHandler handler);
+
+  BackendContext& context() { return context_; }
+
+ private:
+  std::function<void(const httplib::Request&, httplib::Response&)> wrap(Access access, RouteHandler handler);
+
+  httplib::Server& server_;
+  BackendContext& context_;
+};
+
+// The route groups, one file each.
+void addRegistrationRoutes(Router& router);
+void addAccountNumberRoutes(Router& router);
+void addDocumentRoutes(Router& router);
+void addLeadInfoRoutes(Router& router);
+void addStepFourRoutes(Router& router);
+void addFinalConfirmationRoutes(Router& router);
+void addPageRoutes(Router& router);
+void addAdminRoutes(Router& router);
+
+}  // namespace ekyc::backend

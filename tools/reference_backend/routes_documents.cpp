@@ -1,0 +1,145 @@
+// Step 3: ID card front and back pictures and the liveness video.
+#include "lead_progress.h"
+#include "router.h"
+#include "time_text.h"
+#include "uploads.h"
+
+#include <httplib.h>
+
+namespace ekyc::backend {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+struct UploadRule {
+  bool (*looksRight)(std::string_view);
+  std::size_t minBytes;
+  std::size_t maxBytes;
+  std::string wrongTypeMessage;
+  std::string wrongSizeMessage;
+};
+
+// The one multipart part "file"; a request without it is malformed (400), while a file of the
+// wrong kind or size is a "FAIL" the applicant can answer by capturing again.
+bool acceptUpload(Exchange& ex, const UploadRule& rule, std::string& content) {
+  if (!ex.request.is_multipart_form_data() || !ex.request.has_file("file")) {
+    throw ReplyError(400, "REQ-05", "Thiếu tệp tải lên trong trường \"file\" (multipart/form-data)");
+  }
+  content = ex.request.get_file_value("file").content;
+  if (content.size() < rule.minBytes || content.size() > rule.maxBytes) {
+    ex.failure("UPL-02", rule.wrongSizeMessage);
+    return false;
+  }
+  if (!rule.looksRight(content)) {
+    ex.failure("UPL-01", rule.wrongTypeMessage);
+    return false;
+  }
+  return true;
+}
+
+UploadRule imageRule(const BackendConfig& config, const std::string& side) {
+  return {&looksLikeJpeg, config.minImageBytes, config.maxImageBytes,
+          "Ảnh " + side + " không đúng định dạng JPEG, vui lòng chụp lại.",
+          "Dung lượng ảnh không hợp lệ, vui lòng chụp lại."};
+}
+
+std::string sexToGender(const std::string& sex) {
+  if (sex == "Nam") return "0";
+  if (sex == "Nữ") return "1";
+  return "";
+}
+
+ordered_json frontData(const ordered_json& card, const LeadRecord& lead, const std::string& requestId) {
+  auto text = [&](const char* key) { return card.value(key, std::string()); };
+  ordered_json data = {{"pid", card.value("pid", lead.pid)}, {"name", text("name")}, {"dob", text("dob")},
+                       {"address", text("address")},       {"code", 0},          {"croppedImage", ""},
+                       {"doe", text("doe")},               {"home", text("home")}, {"message", ""},
+                       {"nationality", card.value("nationality", "Việt Nam")},
+                       {"phone", lead.phone},              {"requestId", requestId}};
+  for (const char* key : {"residentialDistrict", "residentialDistrictCode", "residentialProvince",
+                          "residentialProvinceCode", "residentialStreet", "residentialWard", "residentialWardCode"}) {
+    data[key] = text(key);
+  }
+  data["sessionId"] = "OCR-" + std::to_string(lead.id);
+  data["sex"] = text("sex");
+  data["type"] = text("type");
+  data["typeNew"] = text("typeNew");
+  return data;
+}
+
+void rememberFront(LeadRecord& lead, const ordered_json& card) {
+  auto& p = lead.profile;
+  auto text = [&](const char* key) { return card.value(key, std::string()); };
+  p["fullName"] = text("name");
+  p["dob"] = text("dob");
+  p["doe"] = text("doe");
+  p["gender"] = sexToGender(text("sex"));
+  p["cardType"] = text("type");
+  p["residentialAddress"] = text("residentialStreet");
+  for (const char* key : {"residentialWard", "residentialWardCode", "residentialDistrict", "residentialDistrictCode",
+                          "residentialProvince", "residentialProvinceCode"}) {
+    p[key] = text(key);
+  }
+}
+
+}  // namespace
+
+void addDocumentRoutes(Router& router) {
+  auto& ctx = router.context();
+
+  router.post("user-api/lead-auth/private/api/pid/front", Access::Private, [&ctx](Exchange& ex) {
+    auto& lead = ex.currentLead();
+    requireStep(lead, "2");
+    advanceTo(lead, "3-0");
+    saveLead(ctx.storage, lead, ex.now);
+    std::string content;
+    if (!acceptUpload(ex, imageRule(ctx.config, "mặt trước"), content)) return;
+    const auto card = ctx.data.cardSide(lead.pid, "front");
+    if (card.value("pid", lead.pid) != lead.pid) {
+      ex.failure("OCR-01", "Số giấy tờ trên ảnh không khớp với số CMND/CCCD đã đăng ký, vui lòng kiểm tra lại.");
+      return;
+    }
+    storeUpload(ctx.uploadsDir, lead.id, "front.jpg", content);
+    rememberFront(lead, card);
+    advanceTo(lead, "3-1");
+    saveLead(ctx.storage, lead, ex.now);
+    ex.success("OCR-00", "Đọc thông tin mặt trước thành công", frontData(card, lead, ex.requestId()));
+  });
+
+  router.post("user-api/lead-auth/private/api/pid/back", Access::Private, [&ctx](Exchange& ex) {
+    auto& lead = ex.currentLead();
+    requireStep(lead, "3-1");
+    std::string content;
+    if (!acceptUpload(ex, imageRule(ctx.config, "mặt sau"), content)) return;
+    const auto card = ctx.data.cardSide(lead.pid, "back");
+    storeUpload(ctx.uploadsDir, lead.id, "back.jpg", content);
+    lead.profile["pidIssueDate"] = card.value("issueDate", "");
+    lead.profile["pidIssueLoc"] = card.value("issueLoc", "");
+    advanceTo(lead, "3-2");
+    saveLead(ctx.storage, lead, ex.now);
+    ex.success("OCR-00", "Đọc thông tin mặt sau thành công",
+               ordered_json{{"issueDate", card.value("issueDate", "")},
+                            {"issueLoc", card.value("issueLoc", "")},
+                            {"type", card.value("type", "")}});
+  });
+
+  router.post("user-api/lead-auth/private/api/pid/liveness", Access::Private, [&ctx](Exchange& ex) {
+    auto& lead = ex.currentLead();
+    requireStep(lead, "3-2");
+    const UploadRule rule{&looksLikeMp4, ctx.config.minVideoBytes, ctx.config.maxVideoBytes,
+                          "Video không đúng định dạng MP4, vui lòng quay lại.",
+                          "Dung lượng video không hợp lệ, vui lòng quay lại."};
+    std::string content;
+    if (!acceptUpload(ex, rule, content)) return;
+    storeUpload(ctx.uploadsDir, lead.id, "liveness.mp4", content);
+    lead.profile["kycDate"] = isoTime(ex.now);
+    advanceTo(lead, "3-3");
+    saveLead(ctx.storage, lead, ex.now);
+    ex.success("LIV-00", "Xác thực khuôn mặt thành công",
+               ordered_json{{"issueDate", lead.profile.value("pidIssueDate", "")},
+                            {"issueLoc", lead.profile.value("pidIssueLoc", "")}});
+  });
+}
+
+}  // namespace ekyc::backend

@@ -1,0 +1,118 @@
+// The end of step 4: the final OTP and the opening of the account.
+#include "crypto.h"
+#include "lead_progress.h"
+#include "lead_views.h"
+#include "otp_replies.h"
+#include "router.h"
+#include "step_codes.h"
+#include "time_text.h"
+
+#include <cstdio>
+
+namespace ekyc::backend {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr const char* kPurpose = "FINAL";
+constexpr auto kFeeHoldingTime = std::chrono::hours(72);
+
+std::string joined(std::initializer_list<std::string> parts) {
+  std::string out;
+  for (const auto& part : parts) {
+    if (part.empty()) continue;
+    if (!out.empty()) out += ", ";
+    out += part;
+  }
+  return out;
+}
+
+std::string padded(std::int64_t value, int width) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%0*lld", width, static_cast<long long>(value));
+  return text;
+}
+
+ordered_json finishData(const BackendContext& ctx, const LeadRecord& lead, const std::string& sessionId,
+                        std::chrono::system_clock::time_point now) {
+  const auto& p = lead.profile;
+  const auto selection = p.value("selection", nlohmann::json::object());
+  const auto feeText = profileText(selection, "onlineFeeAmount");
+  const bool hasFee = !feeText.empty() && feeText != "0";
+  const bool wantsCard = profileFlag(p, "isRegisterCard", false);
+  std::string cardName;
+  if (const auto card = ctx.data.card(profileText(p, "cardRegister")); wantsCard && card) {
+    cardName = card->value("title", "");
+  }
+  const auto addressBranch =
+      joined({profileText(p, "receiveCardBranchName"), profileText(p, "receiveCardBranchAddress")});
+  std::string addressReceiveCard;
+  if (!cardName.empty()) {
+    addressReceiveCard = profileFlag(p, "isReceiveAtHome", true)
+                             ? joined({profileText(p, "receiveAtHomeDetail"), profileText(p, "receiveAtHomeWards"),
+                                       profileText(p, "receiveAtHomeDistrict"),
+                                       profileText(p, "receiveAtHomeProvince")})
+                             : addressBranch;
+  }
+  return {{"code", "00"},
+          {"message", "Mở tài khoản thành công"},
+          {"status", "SUCCESS"},
+          {"cif", padded(10'000'000 + lead.id, 8)},
+          // An ordinary number is assigned later and sent to the applicant's phone.
+          {"accountNumber", lead.accountNumber},
+          {"debitCardNumber", ""},
+          {"dovUserName", profileText(p, "userNameRegisterIxo")},
+          {"dovReason", ""},
+          {"fee", hasFee ? feeText : ""},
+          {"registerFATCAStatus", "SUCCESS"},
+          {"updateCifStatus", "SUCCESS"},
+          {"dovStatus", "SUCCESS"},
+          {"van", hasFee ? "968" + padded(lead.id, 9) : ""},
+          {"holdStatus", hasFee ? "HOLD" : ""},
+          {"timeOfHolding", hasFee ? displayTime(now + kFeeHoldingTime) : ""},
+          {"accountNumberTransactionId", "FT" + padded(lead.id, 6) + randomHex(4)},
+          {"sessionId", sessionId},
+          {"fullName", profileText(p, "fullName")},
+          {"cardName", cardName},
+          {"addressBranch", addressBranch},
+          {"addressReceiveCard", addressReceiveCard}};
+}
+
+}  // namespace
+
+void addFinalConfirmationRoutes(Router& router) {
+  auto& ctx = router.context();
+
+  router.post("user-api/lead-auth/private/api/registerOTP", Access::Private, [&ctx](Exchange& ex) {
+    auto& lead = ex.currentLead();
+    if (!hasReached(lead.lastStep, "4-2") || lead.status == "COMPLETED") {
+      // Read strictly by the client: "data" goes with the refusal too.
+      ex.failure("LEAD-11", "Quý khách vui lòng hoàn thành bước trước để tiếp tục.", registrationData({}));
+      return;
+    }
+    RegistrationView view;
+    view.sessionToConfirmed = ctx.otp.issue(lead.id, kPurpose, lead.phone, ex.now);
+    view.phoneInput = lead.phone;
+    view.phoneT24 = lead.phone;
+    view.lastStep = lead.lastStep;
+    view.type = lead.type;
+    ex.success("OTP-05", "Mã OTP đã được gửi về số điện thoại " + lead.phone, registrationData(view));
+  });
+
+  router.post("user-api/lead-auth/private/api/confirmOTP", Access::Private, [&ctx](Exchange& ex) {
+    const auto body = ex.jsonBody(ctx.config.maxJsonBodyBytes);
+    const auto session = body.text("sessionToConfirmed");
+    const auto code = body.text("otp");
+    auto& lead = ex.currentLead();
+    const auto result = ctx.otp.verify(session, lead.id, kPurpose, code, ex.now);
+    if (result.check != OtpService::Check::Accepted) throw otpRejection(result.check);
+    const auto data = finishData(ctx, lead, session, ex.now);
+    lead.status = "COMPLETED";
+    lead.profile["finish"] = data;
+    saveLead(ctx.storage, lead, ex.now);
+    ex.success("FIN-00", "Mở tài khoản thành công", data);
+  });
+}
+
+}  // namespace ekyc::backend

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace ekyc::backend {
+
+struct LeadRecord {
+  std::int64_t id = 0;
+  std::string pid;
+  std::string phone;
+  std::string lastStep;
+  std::string type = "NORMAL";  // "SPECIAL" while a special account number is held
+  std::string status = "NEW";   // "COMPLETED" once the account is open
+  bool isEtb = false;           // the bank already holds the applicant
+  std::string accountNumber;    // held special number or the phone number; empty for an ordinary one
+  nlohmann::json profile = nlohmann::json::object();  // everything else, under its wire names
+  std::string createdAt;
+  std::string updatedAt;
+};
+
+struct OtpSessionRecord {
+  std::string id;
+  std::int64_t leadId = 0;
+  std::string purpose;   // "REGISTER" or "FINAL"
+  std::string phone;     // where the code went
+  std::string codeHash;  // keyed hash: the code itself is never stored
+  std::int64_t expiresAtMs = 0;
+  int attempts = 0;
+  bool closed = false;   // used, superseded or locked
+};
+
+// SQLite store; every statement is prepared with bound values.
+class Storage {
+ public:
+  explicit Storage(const std::filesystem::path& file);
+  ~Storage();
+  Storage(const Storage&) = delete;
+  Storage& operator=(const Storage&) = delete;
+
+  std::optional<LeadRecord> leadByPid(const std::string& pid);
+  std::optional<LeadRecord> leadById(std::int64_t id);
+  LeadRecord insertLead(LeadRecord lead);
+  // False when a special number in the record is already held by another lead.
+  bool updateLead(const LeadRecord& lead);
+  std::vector<std::string> specialNumbersHeldByOthers(std::int64_t leadId);
+
+  void insertOtpSession(const OtpSessionRecord& session);
+  std::optional<OtpSessionRecord> otpSession(const std::string& id);
+  void updateOtpSession(const std::string& id, int attempts, bool closed);
+  void closeOtpSessions(std::int64_t leadId, const std::string& purpose);
+
+ private:
+  class Statement;
+  void execute(const char* sql);
+
+  std::mutex mutex_;
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace ekyc::backend
