@@ -1,0 +1,1 @@
+#include "ekyc_sdk/card_validation.h"

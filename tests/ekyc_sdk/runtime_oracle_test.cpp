@@ -1,0 +1,303 @@
+// Agreement with an independent implementation: Arm NN's TfLite parser and reference
+// backend read the same bytes and run them on the same inputs.
+#include "armnn_reference.h"
+#include "ekyc_sdk/ai_service/model_assets.h"
+#include "ekyc_sdk/runtime/interpreter.h"
+#include "ekyc_sdk/runtime/model.h"
+#include "model_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace ekyc_sdk {
+namespace {
+
+using testing::ModelSpec;
+using tfl::ActivationFunctionType_NONE;
+using tfl::ActivationFunctionType_RELU;
+using tfl::ActivationFunctionType_RELU6;
+using tfl::Padding_SAME;
+using tfl::Padding_VALID;
+
+constexpr float kTolerance = 1e-4F;
+
+std::vector<float> randomValues(std::size_t count, std::uint32_t seed, float scale = 1.0F) {
+  std::mt19937 generator(seed);
+  std::uniform_real_distribution<float> distribution(-scale, scale);
+  std::vector<float> values(count);
+  for (float& value : values) value = distribution(generator);
+  return values;
+}
+
+std::size_t countOf(const std::vector<int>& shape) {
+  std::size_t count = 1;
+  for (int dim : shape) count *= static_cast<std::size_t>(dim);
+  return count;
+}
+
+// Small graph-writing helpers: each adds an operator and returns its output tensor.
+struct Graph {
+  ModelSpec spec;
+  std::uint32_t seed = 1;
+
+  int input(std::vector<int> shape) {
+    const int tensor = spec.addTensor("input", std::move(shape));
+    spec.inputs = {tensor};
+    return tensor;
+  }
+  int weights(std::vector<int> shape, float scale = 0.5F) {
+    const std::size_t count = countOf(shape);
+    return spec.addConstant("w" + std::to_string(spec.tensors.size()), std::move(shape), randomValues(count, seed++, scale));
+  }
+  int op(tfl::BuiltinOperator code, std::vector<int> inputs, std::vector<int> outShape, testing::OptionsWriter options = {}) {
+    const int out = spec.addTensor("t" + std::to_string(spec.tensors.size()), std::move(outShape));
+    spec.addOperator(code, std::move(inputs), {out}, std::move(options));
+    return out;
+  }
+  std::vector<std::uint8_t> finish(std::vector<int> outputs) {
+    spec.outputs = std::move(outputs);
+    return testing::buildModel(spec);
+  }
+};
+
+struct OracleCase {
+  const char* name;
+  std::function<std::vector<std::uint8_t>()> model;
+};
+
+// `referenceBytes` is what Arm NN runs when it cannot read `bytes` itself but an
+// equivalent model.
+void expectAgreement(const std::vector<std::uint8_t>& bytes, std::uint32_t seed,
+                     const std::vector<std::uint8_t>* referenceBytes = nullptr) {
+  const auto model = Model::fromBytes(bytes);
+  testing::ArmnnReference reference(referenceBytes ? *referenceBytes : bytes);
+  const std::vector<float> input = randomValues(model->inputs()[0].elementCount(), seed, 2.0F);
+  for (int threads : {1, 2}) {
+    Interpreter interpreter(model, {.threads = threads});
+    std::copy(input.begin(), input.end(), interpreter.input(0).begin());
+    interpreter.invoke();
+    const auto expected = reference.run(input);
+    ASSERT_EQ(expected.size(), interpreter.outputCount());
+    for (std::size_t o = 0; o < expected.size(); ++o) {
+      const auto ours = interpreter.output(o);
+      ASSERT_EQ(ours.size(), expected[o].size());
+      float worst = 0;
+      for (std::size_t i = 0; i < ours.size(); ++i) worst = std::max(worst, std::fabs(ours[i] - expected[o][i]));
+      EXPECT_LE(worst, kTolerance) << "output " << o << " with " << threads << " threads";
+    }
+  }
+}
+
+void PrintTo(const OracleCase& c, std::ostream* os) { *os << c.name; }
+
+class SdkOracle : public ::testing::TestWithParam<OracleCase> {};
+
+TEST_P(SdkOracle, AgreesWithArmnnReference) { expectAgreement(GetParam().model(), 7); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Operators, SdkOracle,
+    ::testing::Values(
+        OracleCase{"conv_same_stride2_relu6",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 9, 9, 3});
+                     const int out = g.op(tfl::BuiltinOperator_CONV_2D, {in, g.weights({4, 3, 3, 3}), g.weights({4})},
+                                          {1, 5, 5, 4}, testing::conv2dOptions(Padding_SAME, 2, 2, ActivationFunctionType_RELU6));
+                     return g.finish({out});
+                   }},
+        OracleCase{"conv_valid_dilated_no_bias",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 8, 7, 2});
+                     const int out = g.op(tfl::BuiltinOperator_CONV_2D, {in, g.weights({3, 3, 3, 2})}, {1, 4, 3, 3},
+                                          testing::conv2dOptions(Padding_VALID, 1, 1, ActivationFunctionType_NONE, 2, 2));
+                     return g.finish({out});
+                   }},
+        OracleCase{"depthwise_same_multiplier2_relu",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 6, 6, 3});
+                     const int out = g.op(tfl::BuiltinOperator_DEPTHWISE_CONV_2D, {in, g.weights({1, 3, 3, 6}), g.weights({6})},
+                                          {1, 6, 6, 6}, testing::depthwiseOptions(Padding_SAME, 1, 1, 2, ActivationFunctionType_RELU));
+                     return g.finish({out});
+                   }},
+        OracleCase{"depthwise_valid_stride2",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 9, 9, 4});
+                     const int out = g.op(tfl::BuiltinOperator_DEPTHWISE_CONV_2D, {in, g.weights({1, 3, 3, 4}), g.weights({4})},
+                                          {1, 4, 4, 4}, testing::depthwiseOptions(Padding_VALID, 2, 2, 1));
+                     return g.finish({out});
+                   }},
+        OracleCase{"fully_connected_relu",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 12});
+                     const int out = g.op(tfl::BuiltinOperator_FULLY_CONNECTED, {in, g.weights({5, 12}), g.weights({5})}, {1, 5},
+                                          testing::fullyConnectedOptions(ActivationFunctionType_RELU));
+                     return g.finish({out});
+                   }},
+        OracleCase{"elementwise_broadcast",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 4, 4, 3});
+                     const int sum = g.op(tfl::BuiltinOperator_ADD, {in, g.weights({3})}, {1, 4, 4, 3},
+                                          testing::binaryOptions(tfl::BuiltinOperator_ADD, ActivationFunctionType_RELU6));
+                     const int product = g.op(tfl::BuiltinOperator_MUL, {sum, in}, {1, 4, 4, 3},
+                                              testing::binaryOptions(tfl::BuiltinOperator_MUL));
+                     const int difference = g.op(tfl::BuiltinOperator_SUB, {product, g.weights({1, 4, 1, 1})}, {1, 4, 4, 3},
+                                                 testing::binaryOptions(tfl::BuiltinOperator_SUB, ActivationFunctionType_RELU));
+                     return g.finish({difference});
+                   }},
+        OracleCase{"activations",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 3, 3, 4});
+                     const int relu = g.op(tfl::BuiltinOperator_RELU, {in}, {1, 3, 3, 4});
+                     const int relu6 = g.op(tfl::BuiltinOperator_RELU6, {in}, {1, 3, 3, 4});
+                     const int logistic = g.op(tfl::BuiltinOperator_LOGISTIC, {in}, {1, 3, 3, 4});
+                     const int swish = g.op(tfl::BuiltinOperator_HARD_SWISH, {in}, {1, 3, 3, 4});
+                     return g.finish({relu, relu6, logistic, swish});
+                   }},
+        OracleCase{"softmax",
+                   [] {
+                     Graph g;
+                     const int in = g.input({2, 26});
+                     const int plain = g.op(tfl::BuiltinOperator_SOFTMAX, {in}, {2, 26}, testing::softmaxOptions(1.0F));
+                     const int cooled = g.op(tfl::BuiltinOperator_SOFTMAX, {in}, {2, 26}, testing::softmaxOptions(0.5F));
+                     return g.finish({plain, cooled});
+                   }},
+        OracleCase{"pooling",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 7, 8, 3});
+                     const int maxSame = g.op(tfl::BuiltinOperator_MAX_POOL_2D, {in}, {1, 4, 4, 3},
+                                              testing::poolOptions(Padding_SAME, 2, 2, 3, 3));
+                     const int averageSame = g.op(tfl::BuiltinOperator_AVERAGE_POOL_2D, {in}, {1, 4, 4, 3},
+                                                  testing::poolOptions(Padding_SAME, 2, 2, 3, 3));
+                     const int averageValid = g.op(tfl::BuiltinOperator_AVERAGE_POOL_2D, {in}, {1, 3, 4, 3},
+                                                   testing::poolOptions(Padding_VALID, 2, 2, 2, 2, ActivationFunctionType_RELU));
+                     return g.finish({maxSame, averageSame, averageValid});
+                   }},
+        OracleCase{"mean_over_height_and_width",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 5, 4, 6});
+                     const int axes = g.spec.addIntConstant("axes", {2}, {1, 2});
+                     const int flat = g.op(tfl::BuiltinOperator_MEAN, {in, axes}, {1, 6}, testing::reducerOptions(false));
+                     const int kept = g.op(tfl::BuiltinOperator_MEAN, {in, axes}, {1, 1, 1, 6}, testing::reducerOptions(true));
+                     return g.finish({flat, kept});
+                   }},
+        OracleCase{"pad_reshape_concatenation",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 4, 4, 3});
+                     const int paddings = g.spec.addIntConstant("paddings", {4, 2}, {0, 0, 1, 2, 0, 1, 0, 3});
+                     const int padded = g.op(tfl::BuiltinOperator_PAD, {in, paddings}, {1, 7, 5, 6});
+                     const int channels = g.op(tfl::BuiltinOperator_CONCATENATION, {in, in}, {1, 4, 4, 6},
+                                               testing::concatenationOptions(-1));
+                     const int flatA = g.op(tfl::BuiltinOperator_RESHAPE, {padded}, {1, 210}, testing::reshapeOptions({1, 210}));
+                     const int flatB = g.op(tfl::BuiltinOperator_RESHAPE, {channels}, {1, 96}, testing::reshapeOptions({1, 96}));
+                     const int joined = g.op(tfl::BuiltinOperator_CONCATENATION, {flatA, flatB}, {1, 306},
+                                             testing::concatenationOptions(1));
+                     return g.finish({joined});
+                   }},
+        OracleCase{"detector_like_block",
+                   [] {
+                     // The published face detector's pattern: strided convolution, a
+                     // residual depthwise branch against a pooled and channel-padded
+                     // shortcut, two heads flattened and joined.
+                     Graph g;
+                     const int in = g.input({1, 16, 16, 3});
+                     const int stem = g.op(tfl::BuiltinOperator_CONV_2D, {in, g.weights({8, 5, 5, 3}), g.weights({8})},
+                                           {1, 8, 8, 8}, testing::conv2dOptions(Padding_SAME, 2, 2, ActivationFunctionType_RELU));
+                     const int dw = g.op(tfl::BuiltinOperator_DEPTHWISE_CONV_2D, {stem, g.weights({1, 3, 3, 8}), g.weights({8})},
+                                         {1, 4, 4, 8}, testing::depthwiseOptions(Padding_SAME, 2, 2, 1));
+                     const int pw = g.op(tfl::BuiltinOperator_CONV_2D, {dw, g.weights({12, 1, 1, 8}), g.weights({12})},
+                                         {1, 4, 4, 12}, testing::conv2dOptions(Padding_VALID, 1, 1));
+                     const int pooled = g.op(tfl::BuiltinOperator_MAX_POOL_2D, {stem}, {1, 4, 4, 8},
+                                             testing::poolOptions(Padding_VALID, 2, 2, 2, 2));
+                     const int paddings = g.spec.addIntConstant("channel_pad", {4, 2}, {0, 0, 0, 0, 0, 0, 0, 4});
+                     const int shortcut = g.op(tfl::BuiltinOperator_PAD, {pooled, paddings}, {1, 4, 4, 12});
+                     const int sum = g.op(tfl::BuiltinOperator_ADD, {pw, shortcut}, {1, 4, 4, 12},
+                                          testing::binaryOptions(tfl::BuiltinOperator_ADD, ActivationFunctionType_RELU));
+                     const int boxes = g.op(tfl::BuiltinOperator_CONV_2D, {sum, g.weights({4, 1, 1, 12}), g.weights({4})},
+                                            {1, 4, 4, 4}, testing::conv2dOptions(Padding_SAME, 1, 1));
+                     const int coarse = g.op(tfl::BuiltinOperator_CONV_2D, {sum, g.weights({4, 3, 3, 12}), g.weights({4})},
+                                             {1, 2, 2, 4}, testing::conv2dOptions(Padding_SAME, 2, 2));
+                     const int flatFine = g.op(tfl::BuiltinOperator_RESHAPE, {boxes}, {1, 16, 4}, testing::reshapeOptions({1, 16, 4}));
+                     const int flatCoarse = g.op(tfl::BuiltinOperator_RESHAPE, {coarse}, {1, 4, 4}, testing::reshapeOptions({1, 4, 4}));
+                     const int joined = g.op(tfl::BuiltinOperator_CONCATENATION, {flatFine, flatCoarse}, {1, 20, 4},
+                                             testing::concatenationOptions(1));
+                     const int score = g.op(tfl::BuiltinOperator_LOGISTIC, {joined}, {1, 20, 4});
+                     return g.finish({joined, score});
+                   }},
+        OracleCase{"classifier_like_block",
+                   [] {
+                     // A MobileNet tail: hard swish, global mean, dense layer, softmax.
+                     Graph g;
+                     const int in = g.input({1, 12, 12, 3});
+                     const int conv = g.op(tfl::BuiltinOperator_CONV_2D, {in, g.weights({16, 3, 3, 3}), g.weights({16})},
+                                           {1, 6, 6, 16}, testing::conv2dOptions(Padding_SAME, 2, 2));
+                     const int swish = g.op(tfl::BuiltinOperator_HARD_SWISH, {conv}, {1, 6, 6, 16});
+                     const int axes = g.spec.addIntConstant("axes", {2}, {1, 2});
+                     const int pooled = g.op(tfl::BuiltinOperator_MEAN, {swish, axes}, {1, 16}, testing::reducerOptions(false));
+                     const int dense = g.op(tfl::BuiltinOperator_FULLY_CONNECTED, {pooled, g.weights({26, 16}), g.weights({26})},
+                                            {1, 26}, testing::fullyConnectedOptions());
+                     const int scores = g.op(tfl::BuiltinOperator_SOFTMAX, {dense}, {1, 26}, testing::softmaxOptions(1.0F));
+                     return g.finish({scores});
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Arm NN reads no DEQUANTIZE output as a filter, so it runs the float32 twin of the model:
+// the float16 values are exact in float32, and the results must agree.
+TEST(SdkOracleFloat16, DequantizedWeightsMatchTheirFloat32Twin) {
+  const std::vector<std::uint16_t> halves{0x3800, 0xB400, 0x3E00, 0xBC00, 0x3000, 0x4000, 0xBA00, 0x3600};
+  const std::vector<float> values{0.5F, -0.25F, 1.5F, -1.0F, 0.125F, 2.0F, -0.75F, 0.375F};
+  std::vector<std::uint16_t> halfFilter;
+  std::vector<float> floatFilter;
+  for (std::size_t i = 0; i < 2 * 3 * 3 * 2; ++i) {
+    halfFilter.push_back(halves[i % halves.size()]);
+    floatFilter.push_back(values[i % values.size()]);
+  }
+  const auto build = [&](bool half) {
+    Graph g;
+    const int in = g.input({1, 5, 5, 2});
+    int filter = 0;
+    if (half) {
+      const int packed = g.spec.addHalfConstant("filter_fp16", {2, 3, 3, 2}, halfFilter);
+      filter = g.op(tfl::BuiltinOperator_DEQUANTIZE, {packed}, {2, 3, 3, 2});
+    } else {
+      filter = g.spec.addConstant("filter", {2, 3, 3, 2}, floatFilter);
+    }
+    const int bias = g.spec.addConstant("bias", {2}, {0.25F, -0.5F});
+    const int out = g.op(tfl::BuiltinOperator_CONV_2D, {in, filter, bias}, {1, 5, 5, 2},
+                         testing::conv2dOptions(Padding_SAME, 1, 1));
+    return g.finish({out});
+  };
+  const auto twin = build(false);
+  expectAgreement(build(true), 5, &twin);
+}
+
+// The shipped models, where the asset folder has them.
+TEST(SdkOracleShippedModels, AgreeWithArmnnReference) {
+  const std::filesystem::path root = EKYC_SDK_ASSET_ROOT;
+  int found = 0;
+  for (std::string_view asset : {kCardClassifierAsset, kFaceDetectorAsset, kFaceLivenessAsset}) {
+    const std::filesystem::path path = root / asset;
+    if (!std::filesystem::exists(path)) continue;
+    ++found;
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    SCOPED_TRACE(path.string());
+    expectAgreement(bytes, 11);
+  }
+  if (found == 0) GTEST_SKIP() << "no model files under " << root / "models";
+}
+
+}  // namespace
+}  // namespace ekyc_sdk
