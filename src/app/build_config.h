@@ -6,5 +6,13 @@ namespace ekyc::build_config {
 inline constexpr const char* kModuleVersion = EKYC_MODULE_VERSION;
 // Shown in the banner when the host sends no usable logo address.
 inline constexpr const char* kDefaultLogoUrl = EKYC_DEFAULT_LOGO_URL;
+// Support hotline named in the existing-customer dialog.
+inline constexpr const char* kSupportHotline = EKYC_SUPPORT_HOTLINE;
+// Download page of the bank's online-banking app.
+inline constexpr const char* kAppDownloadUrl = EKYC_APP_DOWNLOAD_URL;
+// Backend base addresses per environment, each ending with "/".
+inline constexpr const char* kApiBaseUrlProd = EKYC_API_BASE_URL_PROD;
+inline constexpr const char* kApiBaseUrlPilot = EKYC_API_BASE_URL_PILOT;
+inline constexpr const char* kApiBaseUrlDev = EKYC_API_BASE_URL_DEV;
 
 }  // namespace ekyc::build_config

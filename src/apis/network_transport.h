@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <optional>
+
+#include "api_reply.h"
+
+namespace ekyc {
+
+struct HttpRequest {
+  enum class Method { Get, Post };
+  Method method = Method::Get;
+  QString address;
+  ApiHeaders headers;
+  std::optional<QByteArray> body;  // none: the request carries no body
+};
+
+// Sends one request on the process's network manager and waits for the whole reply.
+// No time limit, no retry. Throws ApiError(Transport) when no HTTP reply arrives whole.
+QCoro::Task<ApiReply> sendRequest(HttpRequest request);
+
+}  // namespace ekyc
