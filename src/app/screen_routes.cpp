@@ -1,14 +1,16 @@
 #include "screen_routes.h"
 
+#include "../ekyc_otp/ekyc_otp_screen.h"
 #include "navigation/navigator.h"
 #include "notifier_registry.h"
 
 namespace ekyc {
 
 void registerScreenRoutes(Navigator& navigator, NotifierRegistry& notifiers) {
-  // Each step registers its screens here as it joins the build.
-  (void)navigator;
-  (void)notifiers;
+  // Screens of steps that are not part of this build open the page that says so.
+  navigator.registerRoute(QString::fromLatin1(route_name::kOtp), [&notifiers, &navigator](const QVariantMap& arguments) {
+    return makeOtpRoute(notifiers, navigator, arguments);
+  });
 }
 
 }  // namespace ekyc

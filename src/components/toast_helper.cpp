@@ -10,6 +10,7 @@
 namespace ekyc {
 
 void ToastHelper::show(const QString& message, bool error) {
+  if (_observerForTest) _observerForTest(message, error);
   _isShowing = true;
   AppFunc::setTimeout(
       [] {

@@ -34,6 +34,30 @@ void EKycStepOneState::loadConfig() {
 
 void EKycStepOneState::back() { leaveFlowFromStepOne(_navigator); }
 
+void EKycStepOneState::setPhoneNumber(const QString& text) {
+  if (_notifier) _notifier->setPhoneNumber(text);
+}
+
+void EKycStepOneState::setIdNumber(const QString& text) {
+  if (_notifier) _notifier->setIdNumber(text);
+}
+
+void EKycStepOneState::validatePhoneNumber() {
+  // Leaving the field can happen while the fields are being made anew; judge it afterwards.
+  QMetaObject::invokeMethod(
+      this, [this] { if (_notifier) _notifier->validatePhoneNumber(); }, Qt::QueuedConnection);
+}
+
+void EKycStepOneState::submit() {
+  if (_notifier && !_notifier->isLoading()) {
+    _notifier->onSubmit({_navigator, _navigator ? _navigator->idOfScreenState(this) : 0});
+  }
+}
+
+QString EKycStepOneState::phoneRemainder(const QString& text) const {
+  return QStringLiteral("Còn lại %1/10 số").arg(10 - text.size());
+}
+
 Route makeStepOneRoute(NotifierRegistry& notifiers, Navigator& navigator, std::vector<CameraDescription> cameras) {
   Route route;
   route.name = QString::fromLatin1(route_name::kStepOne);

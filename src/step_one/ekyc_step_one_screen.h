@@ -30,6 +30,13 @@ class EKycStepOneState : public QObject {
   // Back icon of the step indicator: leaves the flow (asking the host first on iOS).
   Q_INVOKABLE void back();
 
+  Q_INVOKABLE void setPhoneNumber(const QString& text);
+  Q_INVOKABLE void setIdNumber(const QString& text);
+  Q_INVOKABLE void validatePhoneNumber();
+  Q_INVOKABLE void submit();
+  // The line under the phone field: "Còn lại 7/10 số".
+  Q_INVOKABLE QString phoneRemainder(const QString& text) const;
+
  signals:
   void rebuildRequested();
 

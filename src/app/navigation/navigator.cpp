@@ -61,14 +61,44 @@ void RouteCompletion::complete(QVariant result) {
 }
 
 int Navigator::insertTop(Route route, std::shared_ptr<RouteCompletion> completion) {
+  const int id = insertAt(depth(), std::move(route));
+  _entries.back().completion = std::move(completion);
+  return id;
+}
+
+int Navigator::insertAt(int position, Route route) {
   if (route.screenState) route.screenState->setParent(this);
-  const int row = depth();
-  beginInsertRows({}, row, row);
-  _entries.push_back({_nextId++, std::move(route), std::move(completion)});
+  beginInsertRows({}, position, position);
+  const int id = _nextId++;
+  _entries.insert(_entries.begin() + position, Entry{id, std::move(route), {}});
   endInsertRows();
   refreshCovered();
   emit depthChanged();
-  return _entries.back().id;
+  return id;
+}
+
+int Navigator::positionOf(int routeId) const {
+  for (int position = 0; position < depth(); ++position) {
+    if (_entries[static_cast<size_t>(position)].id == routeId) return position;
+  }
+  return -1;
+}
+
+int Navigator::idOfScreenState(const QObject* screenState) const {
+  if (!screenState) return 0;
+  for (const auto& entry : _entries) {
+    if (entry.route.screenState == screenState) return entry.id;
+  }
+  return 0;
+}
+
+int Navigator::replaceEntry(int routeId, Route route) {
+  const int position = positionOf(routeId);
+  if (position < 0) return push(std::move(route));
+  // The new entry goes in above the old one first, so the stack is never seen without it.
+  const int id = insertAt(position + 1, std::move(route));
+  removeAt(position, {});
+  return id;
 }
 
 void Navigator::removeAt(int position, const QVariant& result) {
@@ -96,11 +126,8 @@ void Navigator::refreshCovered() {
 int Navigator::push(Route route) { return insertTop(std::move(route)); }
 
 int Navigator::replace(Route route) {
-  // The new entry goes in first, so the stack is never seen empty.
-  const int replaced = depth() - 1;
-  const int id = insertTop(std::move(route));
-  if (replaced >= 0) removeAt(replaced, {});
-  return id;
+  if (_entries.empty()) return push(std::move(route));
+  return replaceEntry(_entries.back().id, std::move(route));
 }
 
 int Navigator::setRoot(Route route) {
@@ -127,13 +154,10 @@ void Navigator::popUntilFirst() {
 }
 
 bool Navigator::dismiss(int routeId, const QVariant& result) {
-  for (int position = depth() - 1; position > 0; --position) {
-    if (_entries[static_cast<size_t>(position)].id == routeId) {
-      removeAt(position, result);
-      return true;
-    }
-  }
-  return false;
+  const int position = positionOf(routeId);
+  if (position <= 0) return false;
+  removeAt(position, result);
+  return true;
 }
 
 void Navigator::handleBack() {
@@ -173,6 +197,10 @@ int Navigator::pushNamed(const QString& name, const QVariantMap& arguments) { re
 
 int Navigator::replaceNamed(const QString& name, const QVariantMap& arguments) {
   return replace(makeRoute(name, arguments));
+}
+
+int Navigator::replaceEntryNamed(int routeId, const QString& name, const QVariantMap& arguments) {
+  return replaceEntry(routeId, makeRoute(name, arguments));
 }
 
 QCoro::Task<QVariant> Navigator::pushNamedForResult(const QString& name, const QVariantMap& arguments) {

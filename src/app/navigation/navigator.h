@@ -58,6 +58,9 @@ class Navigator : public QAbstractListModel {
   int push(Route route);
   int replace(Route route);  // the topmost entry gives way to the new one
   int setRoot(Route route);  // the whole stack gives way
+  // That entry gives way to the new one, in its place; what stands above stays. Without
+  // such an entry the route goes on top.
+  int replaceEntry(int routeId, Route route);
   // Resolves when the pushed entry leaves the stack, with the value it was popped with.
   QCoro::Task<QVariant> pushForResult(Route route);
 
@@ -78,6 +81,7 @@ class Navigator : public QAbstractListModel {
   Route makeRoute(const QString& name, const QVariantMap& arguments = {}) const;
   int pushNamed(const QString& name, const QVariantMap& arguments = {});
   int replaceNamed(const QString& name, const QVariantMap& arguments = {});
+  int replaceEntryNamed(int routeId, const QString& name, const QVariantMap& arguments = {});
   QCoro::Task<QVariant> pushNamedForResult(const QString& name, const QVariantMap& arguments = {});
 
   void setBackBlocker(std::function<bool()> blocked) { _backBlocked = std::move(blocked); }
@@ -91,6 +95,9 @@ class Navigator : public QAbstractListModel {
   QString nameAt(int position) const;
   RouteKind kindAt(int position) const;
   int idAt(int position) const;
+  bool contains(int routeId) const { return positionOf(routeId) >= 0; }
+  // The entry whose screen state this is; 0 when none.
+  int idOfScreenState(const QObject* screenState) const;
 
  signals:
   void depthChanged();
@@ -104,6 +111,8 @@ class Navigator : public QAbstractListModel {
   };
 
   int insertTop(Route route, std::shared_ptr<RouteCompletion> completion = {});
+  int insertAt(int position, Route route);
+  int positionOf(int routeId) const;
   void removeAt(int position, const QVariant& result);
   void refreshCovered();
 

@@ -7,6 +7,7 @@ Rectangle {
     id: page
 
     property QtObject screenState
+    readonly property QtObject notifier: screenState.notifier
 
     objectName: "EKycStepOne"
     color: "white"
@@ -37,35 +38,47 @@ Rectangle {
                 onBack: page.screenState.back()
             }
 
-            Column {
+            // The fields are made anew whenever the step's state changes, so they show its
+            // current values and errors.
+            Repeater {
+                model: [page.notifier.revision + page.screenState.buildRevision]
+                delegate: Column {
+                    x: 16
+                    width: content.width - 32
+                    spacing: 20
+
+                    EKycEditTextPhoneNumber {
+                        objectName: "stepOne.phone"
+                        width: parent.width
+                        screenState: page.screenState
+                        text: page.notifier.phoneNumber
+                        errorText: page.notifier.phoneNumberError
+                        callback: (text) => page.screenState.setPhoneNumber(text)
+                        onEditTextLostFocus: page.screenState.validatePhoneNumber()
+                    }
+
+                    EKycEditText {
+                        objectName: "stepOne.idNumber"
+                        width: parent.width
+                        text: page.notifier.idNumber
+                        title: "Nhập số CMND / CCCD"
+                        subTitle: "Vui lòng nhập số CMND/ CCCD  9 hoặc 12 ký tự"
+                        hintText: "187xxxxxxx"
+                        errorText: page.notifier.idNumberError
+                        maxLength: 12
+                        inputMethodHints: Qt.ImhDigitsOnly
+                        callback: (text) => page.screenState.setIdNumber(text)
+                    }
+                }
+            }
+
+            EKycButtonAction {
+                objectName: "stepOne.submit"
                 x: 16
                 width: parent.width - 32
-                spacing: 20
-
-                EKycEditText {
-                    objectName: "stepOne.phone"
-                    width: parent.width
-                    title: "Nhập số điện thoại"
-                    hintText: "09xx xxx xxx"
-                    maxLength: 10
-                    inputMethodHints: Qt.ImhDigitsOnly
-                }
-
-                EKycEditText {
-                    objectName: "stepOne.idNumber"
-                    width: parent.width
-                    title: "Nhập số CMND / CCCD"
-                    subTitle: "Vui lòng nhập số CMND/ CCCD  9 hoặc 12 ký tự"
-                    hintText: "187xxxxxxx"
-                    maxLength: 12
-                    inputMethodHints: Qt.ImhDigitsOnly
-                }
-
-                EKycButtonAction {
-                    objectName: "stepOne.submit"
-                    width: parent.width
-                    text: "Tiếp tục"
-                }
+                text: "Tiếp tục"
+                isLoading: page.notifier.isLoading
+                onPressed: page.screenState.submit()
             }
         }
     }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "navigator.h"
+
+#include <QPointer>
+
+namespace ekyc {
+
+// Where a screen stands: the root stack and the screen's own entry on it. Notifiers get it
+// from the screen that calls them, so they can replace or close exactly that screen.
+struct ScreenContext {
+  QPointer<Navigator> navigator;
+  int routeId = 0;
+
+  explicit operator bool() const { return !navigator.isNull(); }
+};
+
+}  // namespace ekyc
