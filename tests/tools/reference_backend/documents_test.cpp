@@ -1,0 +1,108 @@
+#include "backend_fixture.h"
+
+namespace ekyc::backend::test {
+namespace {
+
+const std::string kFront = std::string(kPrivate) + "pid/front";
+const std::string kBack = std::string(kPrivate) + "pid/back";
+const std::string kLiveness = std::string(kPrivate) + "pid/liveness";
+
+class Documents : public BackendTest {
+ protected:
+  std::string lastStep(const std::string& token) {
+    return get(std::string(kPrivate) + "leadInfo", token).parsed()["data"]["lastStepCode"];
+  }
+};
+
+TEST_F(Documents, FrontReturnsTheCardReadingOfTheFixtureAndFillsTheLead) {
+  const auto token = signIn("079195000002", "0912345678");
+  EXPECT_EQ(upload(kFront, jpegBytes(), token).parsed()["code"], "LEAD-11") << "step 2 comes first";
+  completeUpTo(token, "2");
+
+  const auto reply = upload(kFront, jpegBytes(), token);
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  EXPECT_EQ(keysOf(reply.body, "data"),
+            (std::vector<std::string>{"pid", "name", "dob", "address", "code", "croppedImage", "doe", "home",
+                                      "message", "nationality", "phone", "requestId", "residentialDistrict",
+                                      "residentialDistrictCode", "residentialProvince", "residentialProvinceCode",
+                                      "residentialStreet", "residentialWard", "residentialWardCode", "sessionId",
+                                      "sex", "type", "typeNew"}));
+  const auto data = reply.parsed()["data"];
+  EXPECT_EQ(data["pid"], "079195000002");
+  EXPECT_EQ(data["name"], "TRẦN THỊ BÌNH");
+  EXPECT_EQ(data["doe"], "02/01/2035");
+  EXPECT_TRUE(data["code"].is_number_integer());
+  EXPECT_EQ(lastStep(token), "3-1");
+
+  const auto lead = get(std::string(kPrivate) + "get-lead", token).parsed()["data"];
+  EXPECT_EQ(lead["fullName"], "TRẦN THỊ BÌNH");
+  EXPECT_EQ(lead["gender"], "1");
+  EXPECT_EQ(lead["residentialWardCode"], "26740");
+  EXPECT_EQ(lead["residentialAddress"], "45 Nguyễn Huệ");
+}
+
+TEST_F(Documents, WrongKindOrSizeOfFileIsRefusedAndTheStepCanBeRetried) {
+  const auto token = signIn("079195000002", "0912345678");
+  completeUpTo(token, "2");
+  const std::string png = "\x89PNG\r\n\x1a\n" + std::string(4000, 'p');
+  struct Case {
+    std::string path, content, name, type, field;
+    int http;
+    const char* code;
+  };
+  const std::vector<Case> cases = {
+      {kFront, png, "front.jpeg", "file/jpeg", "file", 200, "UPL-01"},
+      {kFront, jpegBytes(4096).substr(0, 4000), "front.jpeg", "file/jpeg", "file", 200, "UPL-01"},
+      {kFront, jpegBytes(200), "front.jpeg", "file/jpeg", "file", 200, "UPL-02"},
+      {kFront, jpegBytes(), "front.jpeg", "file/jpeg", "image", 400, "REQ-05"},
+  };
+  for (const auto& c : cases) {
+    const auto reply = upload(c.path, c.content, token, c.name, c.type, c.field);
+    EXPECT_EQ(reply.status, c.http) << c.code;
+    EXPECT_EQ(reply.parsed()["status"], "FAIL") << c.code;
+    EXPECT_EQ(reply.parsed()["code"], c.code);
+    EXPECT_FALSE(reply.parsed()["message"].get<std::string>().empty());
+  }
+  EXPECT_EQ(post(kFront, R"({"file":"x"})", token).parsed()["code"], "REQ-05") << "a JSON body is no upload";
+  EXPECT_EQ(lastStep(token), "3-0") << "a rejected picture begins step 3 and nothing more";
+
+  ASSERT_EQ(upload(kFront, jpegBytes(), token).parsed()["status"], "SUCCESS");
+  EXPECT_EQ(upload(kLiveness, mp4Bytes(), token, "liveness.mp4", "file/mp4").parsed()["code"], "LEAD-11")
+      << "the back comes before the video";
+  const auto back = upload(kBack, jpegBytes(), token, "back.jpeg");
+  EXPECT_EQ(keysOf(back.body, "data"), (std::vector<std::string>{"issueDate", "issueLoc", "type"}));
+
+  for (const auto& notVideo : {jpegBytes(8192), std::string(8192, '\0'), mp4Bytes(1000)}) {
+    const auto refused = upload(kLiveness, notVideo, token, "liveness.mp4", "file/mp4").parsed();
+    EXPECT_EQ(refused["status"], "FAIL");
+    EXPECT_NE(refused["code"], "LIV-00");
+  }
+  const auto video = upload(kLiveness, mp4Bytes(), token, "liveness.mp4", "file/mp4");
+  EXPECT_EQ(video.parsed()["code"], "LIV-00");
+  EXPECT_EQ(keysOf(video.body, "data"), (std::vector<std::string>{"issueDate", "issueLoc"}));
+  EXPECT_EQ(lastStep(token), "3-3");
+}
+
+TEST_F(Documents, CardOfAnotherIdNumberIsRefused) {
+  // data/card_fixtures.json reads another number from this applicant's card.
+  const auto token = signIn("001088000666", "0912340666");
+  completeUpTo(token, "2");
+  EXPECT_EQ(upload(kFront, jpegBytes(), token).parsed()["code"], "OCR-01");
+}
+
+TEST_F(Documents, UploadOverTheServerLimitGetsAJsonRefusal) {
+  auto config = baseConfig();
+  config.maxImageBytes = 8 * 1024;
+  config.maxVideoBytes = 8 * 1024;
+  startBackend(config);
+  const auto token = signIn("079195000002", "0912345678");
+  completeUpTo(token, "2");
+  EXPECT_EQ(upload(kFront, jpegBytes(9 * 1024), token).parsed()["code"], "UPL-02");
+  const auto tooLarge = upload(kFront, jpegBytes(1200 * 1024), token);
+  EXPECT_EQ(tooLarge.status, 413);
+  EXPECT_EQ(tooLarge.parsed()["status"], "FAIL");
+  EXPECT_EQ(tooLarge.parsed()["code"], "REQ-413");
+}
+
+}  // namespace
+}  // namespace ekyc::backend::test

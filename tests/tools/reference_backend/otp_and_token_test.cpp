@@ -1,0 +1,114 @@
+#include "backend_fixture.h"
+
+#include "token_service.h"
+
+namespace ekyc::backend::test {
+namespace {
+
+using OtpRules = BackendTest;
+using TokenRules = BackendTest;
+
+constexpr const char* kPid = "079195000002";
+constexpr const char* kPhone = "0912345678";
+
+std::string sessionOf(const json& registration) { return registration["data"]["sessionToConfirmed"]; }
+
+TEST_F(OtpRules, WrongCodeFailsWithMessageAndTheRightOneStillWorks) {
+  const auto session = sessionOf(registerApplicant(kPid, kPhone));
+  const auto wrong = confirm(kPid, kPhone, session, "000000").parsed();
+  EXPECT_EQ(wrong["status"], "FAIL");
+  EXPECT_EQ(wrong["code"], "OTP-01");
+  EXPECT_FALSE(wrong["message"].get<std::string>().empty());
+  EXPECT_EQ(confirm(kPid, kPhone, session).parsed()["status"], "SUCCESS");
+  // A code works once.
+  EXPECT_EQ(confirm(kPid, kPhone, session).parsed()["code"], "OTP-04");
+}
+
+TEST_F(OtpRules, ExpiredCodeIsRefused) {
+  const auto session = sessionOf(registerApplicant(kPid, kPhone));
+  advanceClock(config_.otpTtl + std::chrono::seconds(1));
+  EXPECT_EQ(confirm(kPid, kPhone, session).parsed()["code"], "OTP-02");
+}
+
+TEST_F(OtpRules, TooManyWrongCodesLockTheSessionUntilANewCodeIsSent) {
+  const auto session = sessionOf(registerApplicant(kPid, kPhone));
+  for (int i = 1; i < config_.otpMaxAttempts; ++i) {
+    EXPECT_EQ(confirm(kPid, kPhone, session, "111111").parsed()["code"], "OTP-01") << i;
+  }
+  EXPECT_EQ(confirm(kPid, kPhone, session, "111111").parsed()["code"], "OTP-03");
+  EXPECT_EQ(confirm(kPid, kPhone, session).parsed()["code"], "OTP-03");
+  const auto fresh = sessionOf(registerApplicant(kPid, kPhone));
+  EXPECT_EQ(confirm(kPid, kPhone, fresh).parsed()["status"], "SUCCESS");
+}
+
+TEST_F(OtpRules, ResendSupersedesTheEarlierSessionAndSessionsAreBoundToTheirApplicant) {
+  const auto first = sessionOf(registerApplicant(kPid, kPhone));
+  const auto second = sessionOf(registerApplicant(kPid, kPhone));
+  EXPECT_EQ(confirm(kPid, kPhone, first).parsed()["code"], "OTP-04");
+  EXPECT_EQ(confirm("001199000321", "0944444444", second).parsed()["code"], "OTP-04");
+  EXPECT_EQ(confirm(kPid, kPhone, second).parsed()["status"], "SUCCESS");
+}
+
+TEST_F(OtpRules, RandomCodesReachTheLogOnlyInDevelopmentMode) {
+  auto config = baseConfig();
+  config.fixedOtp.clear();
+  startBackend(config);
+  const auto session = sessionOf(registerApplicant(kPid, kPhone));
+  const auto log = logText();
+  const auto at = log.find("session=" + session + " code=");
+  ASSERT_NE(at, std::string::npos) << log;
+  const auto code = log.substr(at + session.size() + 14, 6);
+  const auto confirmed = confirm(kPid, kPhone, session, code).parsed();
+  ASSERT_EQ(confirmed["status"], "SUCCESS") << code;
+  const auto token = confirmed["data"]["jwt"].get<std::string>();
+
+  config.developmentMode = false;
+  startBackend(config);
+  const auto quietSession = sessionOf(registerApplicant(kPid, kPhone));
+  get(std::string(kPrivate) + "get-lead", token);
+  const auto laterLog = logText().substr(log.size());
+  EXPECT_EQ(laterLog.find("DEV_OTP"), std::string::npos) << laterLog;
+  EXPECT_EQ(laterLog.find(quietSession), std::string::npos);
+  EXPECT_EQ(logText().find(token), std::string::npos) << "a bearer token reached the log";
+}
+
+TEST_F(OtpRules, FixedCodeNeedsDevelopmentMode) {
+  BackendConfig config;
+  config.stateDir = stateDir_;
+  config.fixedOtp = "123456";
+  EXPECT_FALSE(finaliseConfig(config).empty());
+  config.developmentMode = true;
+  EXPECT_EQ(finaliseConfig(config), "");
+}
+
+TEST_F(TokenRules, PrivatePathsRefuseMissingBadForeignAndExpiredTokens) {
+  const auto token = signIn(kPid, kPhone);
+  const std::string path = std::string(kPrivate) + "get-lead";
+  ASSERT_EQ(get(path, token).status, 200);
+
+  const TokenService foreign(std::string(32, 'k'), std::chrono::hours(1));
+  auto tampered = token;
+  tampered[tampered.find('.') + 3] ^= 1;  // inside the payload: the signature no longer matches
+  struct Case {
+    std::string token;
+    const char* code;
+  };
+  for (const auto& c : {Case{"", "AUTH-01"}, Case{"not-a-token", "AUTH-02"}, Case{tampered, "AUTH-02"},
+                        Case{foreign.issue(1, std::chrono::system_clock::now()), "AUTH-02"}}) {
+    const auto reply = get(path, c.token);
+    EXPECT_EQ(reply.status, 401) << c.token;
+    EXPECT_EQ(reply.parsed()["status"], "FAIL") << c.token;
+    EXPECT_EQ(reply.parsed()["code"], c.code) << c.token;
+  }
+  // Every private path is guarded, uploads and the final confirmation included.
+  EXPECT_EQ(upload(std::string(kPrivate) + "pid/front", jpegBytes(), "").status, 401);
+  EXPECT_EQ(post("//user-api/lead-auth/private/api/confirmOTP", "{}").status, 401);
+
+  advanceClock(config_.tokenTtl + std::chrono::seconds(1));
+  const auto expired = get(path, token);
+  EXPECT_EQ(expired.status, 401);
+  EXPECT_EQ(expired.parsed()["code"], "AUTH-03");
+}
+
+}  // namespace
+}  // namespace ekyc::backend::test

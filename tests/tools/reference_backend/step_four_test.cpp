@@ -1,0 +1,240 @@
+#include "backend_fixture.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace ekyc::backend::test {
+namespace {
+
+const std::string kGetLead = std::string(kPrivate) + "get-lead";
+const std::string kLeadInfo = std::string(kPrivate) + "leadInfo";
+const std::string kFourOne = std::string(kPrivate) + "additional/information";
+const std::string kFourTwo = std::string(kPrivate) + "stepFourSubmit";
+const std::string kRegisterOtp = std::string(kPrivate) + "registerOTP";
+const std::string kFinalConfirm = "//user-api/lead-auth/private/api/confirmOTP";
+const std::string kProvinces = "/user-api/static/province/find-all?hasBranch=";
+
+class StepFour : public BackendTest {
+ protected:
+  void SetUp() override {
+    BackendTest::SetUp();
+    token_ = signIn("079195000002", "0912345678");
+  }
+  std::string token_;
+};
+
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(StepFour, LeadRecordsCarryEveryMemberInWireOrderWithUnansweredDefaults) {
+  const auto fortyOne = get(kGetLead, token_);
+  EXPECT_EQ(keysOf(fortyOne.body, "data"),
+            (std::vector<std::string>{
+                "id", "lastStepName", "type", "channel", "isEtb", "daoSale", "t24FullName", "status", "phone", "pid",
+                "email", "dob", "gender", "fullName", "residentialAddress", "residentialWard", "residentialWardCode",
+                "residentialDistrict", "residentialDistrictCode", "residentialProvince", "residentialProvinceCode",
+                "currentAddress", "currentWard", "currentWardCode", "currentDistrict", "currentDistrictCode",
+                "currentProvince", "currentProvinceCode", "isUSCitizen", "isUseCurAddress", "uses", "createdDate",
+                "updatedDate", "pidIssueDate", "pidIssueLoc"}));
+  EXPECT_TRUE(fortyOne.parsed()["data"]["id"].is_number_integer());
+
+  const auto fortyTwo = get(kLeadInfo, token_);
+  const auto keys = keysOf(fortyTwo.body, "data");
+  ASSERT_EQ(keys.size(), 70u);
+  EXPECT_EQ(keys.front(), "id");
+  EXPECT_EQ(keys[32], "accountNumber");
+  EXPECT_EQ(keys[43], "isRegisterCard");
+  EXPECT_EQ(keys.back(), "pidIssueLoc");
+  const auto data = fortyTwo.parsed()["data"];
+  EXPECT_TRUE(data["id"].is_string());
+  EXPECT_TRUE(data["isRegisterCard"].is_null());
+  EXPECT_TRUE(data["isRegisterCardVirtual"].is_null());
+  EXPECT_EQ(data["isReceiveAtHome"], true);
+  EXPECT_EQ(data["secretQuestion"], "SQM");
+  EXPECT_EQ(data["isXRMUserNamelExist"], false);
+}
+
+TEST_F(StepFour, ProvinceTreeComesWithAndWithoutBranches) {
+  const auto withBranches = get(kProvinces + "true", token_).parsed();
+  const auto without = get(kProvinces + "false").parsed();
+  EXPECT_EQ(withBranches["status"], "SUCCESS");
+  EXPECT_FALSE(withBranches.contains("path"));
+  const auto& provinces = withBranches["data"]["provinceInfos"];
+  ASSERT_GE(provinces.size(), 5u);
+  EXPECT_EQ(provinces[0]["provinceName"], "Thành phố Hà Nội");
+  std::size_t branches = 0;
+  for (const auto& p : provinces) {
+    branches += p["branchInfos"].size();
+    for (const auto& d : p["districtsInfos"]) {
+      branches += d["branchInfos"].size();
+      EXPECT_FALSE(d["wardsInfos"].empty()) << d["districtName"];
+    }
+  }
+  EXPECT_GT(branches, 5u);
+  for (const auto& p : without["data"]["provinceInfos"]) {
+    EXPECT_TRUE(p["branchInfos"].empty());
+    for (const auto& d : p["districtsInfos"]) EXPECT_TRUE(d["branchInfos"].empty());
+  }
+  EXPECT_EQ(without["data"]["provinceInfos"].size(), provinces.size());
+  EXPECT_EQ(get("/user-api/static/province/find-all").status, 400);
+  EXPECT_EQ(get(kProvinces + "maybe").status, 400);
+}
+
+TEST_F(StepFour, CardsReferrersAndCardPictures) {
+  const auto cards = get(std::string(kPrivate) + "cardInfo", token_).parsed()["data"]["cards"];
+  ASSERT_EQ(cards.size(), 3u);
+  const auto picture = get("/user-api/lead-auth/public/api/card/images?fileName=" +
+                           cards[0]["urlImg"].get<std::string>());
+  EXPECT_EQ(picture.status, 200);
+  EXPECT_EQ(picture.contentType, "image/png");
+  EXPECT_EQ(picture.body.substr(1, 3), "PNG");
+  for (const auto* name : {"missing.png", "../applicants.json", "..%2Fapplicants.json"}) {
+    EXPECT_EQ(get(std::string("/user-api/lead-auth/public/api/card/images?fileName=") + name).status, 404) << name;
+  }
+
+  const auto known = get(std::string(kPrivate) + "daoInfo?daoNumber=56789", token_).parsed();
+  EXPECT_EQ(known["data"]["name"], "Võ Thị Hồng Nhung");
+  const auto unknown = get(std::string(kPrivate) + "daoInfo?daoNumber=0000", token_).parsed();
+  EXPECT_EQ(unknown["status"], "SUCCESS");
+  EXPECT_EQ(unknown["data"]["name"], "");
+
+  auto config = baseConfig();
+  config.cardsOnOffer = 1;
+  startBackend(config);
+  EXPECT_EQ(get(std::string(kPrivate) + "cardInfo", token_).parsed()["data"]["cards"].size(), 1u);
+}
+
+TEST_F(StepFour, AdditionalInformationIsCheckedThenStored) {
+  completeUpTo(token_, "3-3");
+  auto missing = fourPointOneBody();
+  missing.erase("uses");
+  const auto refused = postJson(kFourOne, missing, token_);
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_NE(refused.parsed()["message"].get<std::string>().find("uses"), std::string::npos);
+
+  auto badWard = fourPointOneBody();
+  badWard["residentialWardCode"] = "26740";  // a ward of another district
+  EXPECT_EQ(postJson(kFourOne, badWard, token_).parsed()["code"], "INF-03");
+  auto badCurrent = fourPointOneBody();
+  badCurrent["isUseCurAddress"] = false;
+  EXPECT_EQ(postJson(kFourOne, badCurrent, token_).parsed()["code"], "INF-04");
+  auto badGender = fourPointOneBody();
+  badGender["gender"] = "";
+  EXPECT_EQ(postJson(kFourOne, badGender, token_).parsed()["code"], "INF-01");
+
+  ASSERT_EQ(postJson(kFourOne, fourPointOneBody(), token_).parsed()["status"], "SUCCESS");
+  const auto lead = get(kGetLead, token_).parsed()["data"];
+  EXPECT_EQ(lead["residentialWard"], "Phường Dịch Vọng");
+  EXPECT_EQ(lead["uses"], "SALARY");
+  EXPECT_EQ(lead["gender"], "1");
+  EXPECT_EQ(get(kLeadInfo, token_).parsed()["data"]["lastStepCode"], "4-1");
+}
+
+TEST_F(StepFour, ServicesAreCheckedAndTheSecurityAnswerIsKeptEncrypted) {
+  completeUpTo(token_, "4-1");
+  struct Case {
+    const char* key;
+    json value;
+    const char* code;
+  };
+  for (const auto& c : {Case{"receiveCardBranchCode", "", "SVC-01"}, Case{"userNameRegisterIxo", "abc", "SVC-02"},
+                        Case{"emailRegisterIxo", "binh@", "SVC-03"}, Case{"cardRegister", "GOLD", "SVC-04"},
+                        Case{"answerQuestion", "", "SVC-06"}, Case{"receiveAtHomeWardsCode", "", "SVC-07"}}) {
+    auto body = fourPointTwoBody();
+    body[c.key] = c.value;
+    EXPECT_EQ(postJson(kFourTwo, body, token_).parsed()["code"], c.code) << c.key;
+  }
+  auto noCard = fourPointTwoBody();
+  noCard["isRegisterCard"] = false;
+  noCard["cardRegister"] = "";
+  noCard["answerQuestion"] = "";
+  noCard["receiveAtHomeWardsCode"] = "";
+  EXPECT_EQ(postJson(kFourTwo, noCard, token_).parsed()["status"], "SUCCESS") << "no card: no card checks";
+
+  ASSERT_EQ(postJson(kFourTwo, fourPointTwoBody(), token_).parsed()["status"], "SUCCESS");
+  const auto lead = get(kLeadInfo, token_).parsed()["data"];
+  EXPECT_EQ(lead["answerQuestion"], "Tên trường cấp một");
+  EXPECT_EQ(lead["isRegisterCard"], true);
+  EXPECT_EQ(lead["email"], "binh.tran@example.vn");
+  EXPECT_EQ(lead["lastStepCode"], "4-2");
+  backend_.reset();  // closes the database so that everything is on disk
+  const auto db = config_.stateDir / "reference_backend.sqlite";
+  const auto stored = fileText(db) + fileText(db.string() + "-wal");
+  EXPECT_NE(stored.find("binh.tran95"), std::string::npos);
+  EXPECT_EQ(stored.find("Tên trường cấp một"), std::string::npos);
+}
+
+TEST_F(StepFour, FinalOtpOpensTheAccountWithACompleteFinishRecord) {
+  EXPECT_EQ(post(kRegisterOtp, "", token_).parsed()["code"], "LEAD-11");
+  EXPECT_TRUE(post(kRegisterOtp, "", token_).parsed()["data"].is_object());
+  const auto offered = postJson(std::string(kPrivate) + "search/special-account",
+                                {{"range", "3-6"}, {"suffix", "8888"}, {"isPhone", false}}, token_)
+                           .parsed()["data"]["vip6"][0]["account"]
+                           .get<std::string>();
+  ASSERT_EQ(postJson(std::string(kPrivate) + "select/special-account",
+                     {{"accountNumber", offered}, {"isPhone", false}}, token_)
+                .parsed()["status"],
+            "SUCCESS");
+  completeUpTo(token_, "4-2", false);
+
+  const auto sent = post(kRegisterOtp, "", token_).parsed();
+  ASSERT_EQ(sent["status"], "SUCCESS");
+  const auto session = sent["data"]["sessionToConfirmed"].get<std::string>();
+  const json wrong = {{"sessionToConfirmed", session}, {"otp", "999999"}};
+  EXPECT_EQ(postJson(kFinalConfirm, wrong, token_).parsed()["code"], "OTP-01");
+
+  const auto finish = postJson(kFinalConfirm, {{"sessionToConfirmed", session}, {"otp", kOtp}}, token_);
+  ASSERT_EQ(finish.parsed()["status"], "SUCCESS") << finish.body;
+  EXPECT_EQ(keysOf(finish.body, "data"),
+            (std::vector<std::string>{"code", "message", "status", "cif", "accountNumber", "debitCardNumber",
+                                      "dovUserName", "dovReason", "fee", "registerFATCAStatus", "updateCifStatus",
+                                      "dovStatus", "van", "holdStatus", "timeOfHolding",
+                                      "accountNumberTransactionId", "sessionId", "fullName", "cardName",
+                                      "addressBranch", "addressReceiveCard"}));
+  const auto data = finish.parsed()["data"];
+  EXPECT_EQ(data["accountNumber"], offered);
+  EXPECT_EQ(data["fee"], "4000000");
+  EXPECT_FALSE(data["van"].get<std::string>().empty());
+  EXPECT_FALSE(data["timeOfHolding"].get<std::string>().empty());
+  EXPECT_EQ(data["dovUserName"], "binh.tran95");
+  EXPECT_EQ(data["fullName"], "TRẦN THỊ BÌNH");
+  EXPECT_EQ(data["cardName"], "Thẻ ghi nợ quốc tế Visa");
+  EXPECT_EQ(data["addressReceiveCard"],
+            "Số 1 Trần Thái Tông, Phường Dịch Vọng, Quận Cầu Giấy, Thành phố Hà Nội");
+  EXPECT_EQ(data["addressBranch"], "Chi nhánh Cầu Giấy, 165 Cầu Giấy, Phường Quan Hoa, Quận Cầu Giấy, Hà Nội");
+
+  // The account is open: the same ID number is now an existing customer.
+  const auto again = registerApplicant("079195000002", "0912345678");
+  EXPECT_EQ(confirm("079195000002", "0912345678", again["data"]["sessionToConfirmed"]).parsed()["code"], "LEAD-04");
+}
+
+TEST_F(StepFour, ContractAndHelpPagesAreHtml) {
+  completeUpTo(token_, "3-1");
+  const auto contract = get("/contract?token=" + token_);
+  EXPECT_EQ(contract.status, 200);
+  EXPECT_NE(contract.contentType.find("text/html"), std::string::npos);
+  EXPECT_NE(contract.body.find("TRẦN THỊ BÌNH"), std::string::npos);
+  EXPECT_NE(contract.body.find("079195000002"), std::string::npos);
+  EXPECT_EQ(get("/contract?token=forged").status, 401);
+  EXPECT_EQ(get("/contract").status, 401);
+  const auto help = get("/tutorial");
+  EXPECT_EQ(help.status, 200);
+  EXPECT_NE(help.body.find("<html"), std::string::npos);
+}
+
+TEST_F(StepFour, ContractEscapesWhatTheApplicantTyped) {
+  completeUpTo(token_, "4-1");
+  auto body = fourPointTwoBody();
+  body["receiveCardBranchName"] = "<script>alert(1)</script>";
+  ASSERT_EQ(postJson(kFourTwo, body, token_).parsed()["status"], "SUCCESS");
+  const auto page = get("/contract?token=" + token_).body;
+  EXPECT_EQ(page.find("<script>"), std::string::npos);
+  EXPECT_NE(page.find("&lt;script&gt;"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ekyc::backend::test
