@@ -4,14 +4,15 @@
 #include "ekyc_sdk/ai_service/model_assets.h"
 #include "ekyc_sdk/runtime/interpreter.h"
 #include "ekyc_sdk/runtime/model.h"
+#include "graph_writer.h"
 #include "model_builder.h"
+#include "reference_networks.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 namespace ekyc_sdk {
 namespace {
@@ -25,44 +26,8 @@ using tfl::Padding_VALID;
 
 constexpr float kTolerance = 1e-4F;
 
-std::vector<float> randomValues(std::size_t count, std::uint32_t seed, float scale = 1.0F) {
-  std::mt19937 generator(seed);
-  std::uniform_real_distribution<float> distribution(-scale, scale);
-  std::vector<float> values(count);
-  for (float& value : values) value = distribution(generator);
-  return values;
-}
-
-std::size_t countOf(const std::vector<int>& shape) {
-  std::size_t count = 1;
-  for (int dim : shape) count *= static_cast<std::size_t>(dim);
-  return count;
-}
-
-// Small graph-writing helpers: each adds an operator and returns its output tensor.
-struct Graph {
-  ModelSpec spec;
-  std::uint32_t seed = 1;
-
-  int input(std::vector<int> shape) {
-    const int tensor = spec.addTensor("input", std::move(shape));
-    spec.inputs = {tensor};
-    return tensor;
-  }
-  int weights(std::vector<int> shape, float scale = 0.5F) {
-    const std::size_t count = countOf(shape);
-    return spec.addConstant("w" + std::to_string(spec.tensors.size()), std::move(shape), randomValues(count, seed++, scale));
-  }
-  int op(tfl::BuiltinOperator code, std::vector<int> inputs, std::vector<int> outShape, testing::OptionsWriter options = {}) {
-    const int out = spec.addTensor("t" + std::to_string(spec.tensors.size()), std::move(outShape));
-    spec.addOperator(code, std::move(inputs), {out}, std::move(options));
-    return out;
-  }
-  std::vector<std::uint8_t> finish(std::vector<int> outputs) {
-    spec.outputs = std::move(outputs);
-    return testing::buildModel(spec);
-  }
-};
+using Graph = testing::GraphWriter;
+using testing::randomValues;
 
 struct OracleCase {
   const char* name;
@@ -85,9 +50,15 @@ void expectAgreement(const std::vector<std::uint8_t>& bytes, std::uint32_t seed,
     for (std::size_t o = 0; o < expected.size(); ++o) {
       const auto ours = interpreter.output(o);
       ASSERT_EQ(ours.size(), expected[o].size());
+      // 1e-4 absolute for values up to 1, relative beyond: float32 keeps about seven digits,
+      // and deep random-weight networks reach values in the hundreds.
       float worst = 0;
-      for (std::size_t i = 0; i < ours.size(); ++i) worst = std::max(worst, std::fabs(ours[i] - expected[o][i]));
-      EXPECT_LE(worst, kTolerance) << "output " << o << " with " << threads << " threads";
+      float largest = 0;
+      for (std::size_t i = 0; i < ours.size(); ++i) {
+        worst = std::max(worst, std::fabs(ours[i] - expected[o][i]) / std::max(1.0F, std::fabs(expected[o][i])));
+        largest = std::max(largest, std::fabs(expected[o][i]));
+      }
+      EXPECT_LE(worst, kTolerance) << "output " << o << " with " << threads << " threads; largest value " << largest;
     }
   }
 }
@@ -252,6 +223,12 @@ INSTANTIATE_TEST_SUITE_P(
                      return g.finish({scores});
                    }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Whole networks of the shipped models' shapes, at reduced input sizes to stay quick.
+TEST(SdkOracleNetworks, DetectorAndClassifierArchitecturesAgree) {
+  expectAgreement(testing::blazeFaceLikeDetector(64), 3);
+  expectAgreement(testing::mobileNetV2LikeClassifier(64, 0.35F, 26), 4);
+}
 
 // Arm NN reads no DEQUANTIZE output as a filter, so it runs the float32 twin of the model:
 // the float16 values are exact in float32, and the results must agree.
