@@ -169,6 +169,9 @@ int ReferenceBackend::bind() {
   parts_->logger.write(Logger::kStart, "listening on " + config_.bindAddress + ":" + std::to_string(port_) +
                                            " database=" + config_.databasePath.string() +
                                            (config_.developmentMode ? " mode=development" : ""));
+  if (config_.bindAddress != "127.0.0.1" && config_.bindAddress != "::1" && config_.bindAddress != "localhost") {
+    parts_->logger.write(Logger::kStart, "warning: reachable beyond this machine on " + config_.bindAddress);
+  }
   return port_;
 }
 

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <stdexcept>
-#include <variant>
 
 namespace ekyc::backend {
 
@@ -45,7 +44,7 @@ constexpr const char* kLeadColumns =
 
 class Storage::Statement {
  public:
-  using Value = std::variant<std::int64_t, std::string>;
+  using Value = StatementValue;
 
   Statement(sqlite3* db, const char* sql) : db_(db) {
     if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
@@ -75,7 +74,6 @@ class Storage::Statement {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    lastError_ = rc;
     throw std::runtime_error(std::string("SQL step failed: ") + sqlite3_errmsg(db_));
   }
 
@@ -96,7 +94,6 @@ class Storage::Statement {
  private:
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
-  int lastError_ = SQLITE_OK;
 };
 
 namespace {
@@ -158,21 +155,17 @@ void Storage::execute(const char* sql) {
   }
 }
 
-std::optional<LeadRecord> Storage::leadByPid(const std::string& pid) {
+std::optional<LeadRecord> Storage::leadWhere(const char* condition, const StatementValue& value) {
   std::lock_guard lock(mutex_);
-  Statement st(db_, (std::string("SELECT ") + kLeadColumns + " FROM leads WHERE pid = ?").c_str());
-  st.bind({pid});
+  Statement st(db_, (std::string("SELECT ") + kLeadColumns + " FROM leads WHERE " + condition).c_str());
+  st.bind({value});
   if (!st.step()) return std::nullopt;
   return leadFromRow(st);
 }
 
-std::optional<LeadRecord> Storage::leadById(std::int64_t id) {
-  std::lock_guard lock(mutex_);
-  Statement st(db_, (std::string("SELECT ") + kLeadColumns + " FROM leads WHERE id = ?").c_str());
-  st.bind({id});
-  if (!st.step()) return std::nullopt;
-  return leadFromRow(st);
-}
+std::optional<LeadRecord> Storage::leadByPid(const std::string& pid) { return leadWhere("pid = ?", pid); }
+
+std::optional<LeadRecord> Storage::leadById(std::int64_t id) { return leadWhere("id = ?", id); }
 
 LeadRecord Storage::insertLead(LeadRecord lead) {
   std::lock_guard lock(mutex_);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 struct sqlite3;
@@ -60,7 +61,9 @@ class Storage {
 
  private:
   class Statement;
+  using StatementValue = std::variant<std::int64_t, std::string>;
   void execute(const char* sql);
+  std::optional<LeadRecord> leadWhere(const char* condition, const StatementValue& value);
 
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
