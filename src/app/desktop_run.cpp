@@ -5,6 +5,7 @@
 #include "log.h"
 #include "platform/operating_system.h"
 #include "platform/simulated_camera_facility.h"
+#include "platform/url_opener.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -108,11 +109,13 @@ int runDesktop(int argc, char** argv) {
 
   DesktopHostBridge host(options->host);
   SimulatedCameraFacility cameraFacility;
+  RecordingUrlOpener urlOpener;
   configureCameras(cameraFacility, options->cameras);
 
   ModuleOptions moduleOptions;
   moduleOptions.host = &host;
   moduleOptions.cameraFacility = &cameraFacility;
+  moduleOptions.urlOpener = &urlOpener;
   moduleOptions.bottomInset = options->bottomInset;
   EKycModule module(moduleOptions);
   QObject::connect(&module, &EKycModule::flowExited, &app, [] {

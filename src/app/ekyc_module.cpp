@@ -3,6 +3,7 @@
 #include "app_config.h"
 #include "host/host_channels.h"
 #include "log.h"
+#include "platform/url_opener.h"
 #include "screen_routes.h"
 #include "../step_one/ekyc_step_one_screen.h"
 #include "../components/ekyc_edit_text_state.h"
@@ -49,6 +50,7 @@ bool EKycModule::start() {
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   HostChannels::setBridge(_options.host);
   AppConfig::instance().setCameraFacility(_options.cameraFacility);
+  UrlOpener::setShared(_options.urlOpener);
   listCameras();
   registerScreenRoutes(_navigator, _notifiers);
 

@@ -18,10 +18,12 @@ class QQuickWindow;
 namespace ekyc {
 
 class HostBridge;
+class UrlOpener;
 
 struct ModuleOptions {
   HostBridge* host = nullptr;                // required; outlives the module
   CameraFacility* cameraFacility = nullptr;  // required; outlives the module
+  UrlOpener* urlOpener = nullptr;            // optional; without one no address opens
   QSize screenSize{390, 844};                // points
   double bottomInset = 0;                    // home-indicator area
 };

@@ -64,9 +64,14 @@ QCoro::Task<void> EKycStepOneNotifier::callStepOne(ScreenContext context, bool c
   QPointer<EKycStepOneNotifier> self(this);
   setIsLoading(true);
   try {
-    StepOneResponseModel reply =
-        changePhone ? co_await StepOneApi::stepOneSubmitChangePhoneNumber(_phoneNumber, _idNumber, _partnerCode)
-                    : co_await StepOneApi::stepOneSubmit(_phoneNumber, _idNumber, _partnerCode);
+    // One co_await per statement: this compiler mishandles temporaries of a co_await
+    // inside a conditional expression.
+    StepOneResponseModel reply;
+    if (changePhone) {
+      reply = co_await StepOneApi::stepOneSubmitChangePhoneNumber(_phoneNumber, _idNumber, _partnerCode);
+    } else {
+      reply = co_await StepOneApi::stepOneSubmit(_phoneNumber, _idNumber, _partnerCode);
+    }
     if (!self) co_return;
     if (reply.isSuccess()) {
       EventHelper::registerEventOnly(QString::fromLatin1("REGISTER_eKYC_ACCOUNT_INPUT"));

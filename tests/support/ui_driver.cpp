@@ -1,5 +1,6 @@
 #include "ui_driver.h"
 
+#include "apis/api_helper.h"
 #include "app/app_config.h"
 #include "app/app_data.h"
 #include "app/host/host_channels.h"
@@ -31,6 +32,8 @@ void resetProcessState() {
   AppData::instance().resetForTest();
   ToastHelper::resetForTest();
   HostChannels::setBridge(nullptr);
+  UrlOpener::setShared(nullptr);
+  ApiHelper::setBaseUrlOverride(std::nullopt);
   setOperatingSystemOverride(std::nullopt);
 }
 
@@ -44,6 +47,7 @@ UiDriver::UiDriver(Options options) : _options(std::move(options)), _cameras(_op
   ModuleOptions moduleOptions;
   moduleOptions.host = &_host;
   moduleOptions.cameraFacility = &_cameras;
+  moduleOptions.urlOpener = &_urlOpener;
   moduleOptions.screenSize = _options.screenSize;
   moduleOptions.bottomInset = _options.bottomInset;
   _module = std::make_unique<EKycModule>(moduleOptions);
@@ -84,9 +88,10 @@ bool UiDriver::tapItem(QQuickItem* item) {
 bool UiDriver::tap(const QString& objectName) { return tapItem(find(objectName)); }
 
 bool UiDriver::type(const QString& objectName, const QString& text) {
+  if (!tap(objectName)) return false;
+  // The tap may have made the screen anew (a field left, its check notified): look again.
   QQuickItem* item = find(objectName);
   if (!item) return false;
-  tapItem(item);
   item->forceActiveFocus();
   for (const QChar character : text) {
     // Latin letters and digits keep their key code; anything else arrives as text only.

@@ -2,6 +2,7 @@
 
 #include "app/ekyc_module.h"
 #include "app/platform/simulated_camera_facility.h"
+#include "app/platform/url_opener.h"
 #include "fake_host_bridge.h"
 
 #include <QQuickItem>
@@ -41,6 +42,7 @@ class UiDriver {
   Navigator& navigator() { return _module->navigator(); }
   FakeHostBridge& host() { return _host; }
   SimulatedCameraFacility& cameraFacility() { return _cameras; }
+  RecordingUrlOpener& urlOpener() { return _urlOpener; }
   QQuickWindow* window() const { return _module->window(); }
 
   // The visible item with this objectName that stands highest on the stack; null if none.
@@ -64,6 +66,7 @@ class UiDriver {
   Options _options;
   FakeHostBridge _host;
   SimulatedCameraFacility _cameras;
+  RecordingUrlOpener _urlOpener;
   std::unique_ptr<EKycModule> _module;
 };
 
