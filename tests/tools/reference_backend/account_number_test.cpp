@@ -9,7 +9,7 @@ const std::string kSearch = std::string(kPrivate) + "search/special-account";
 const std::string kSelect = std::string(kPrivate) + "select/special-account";
 const std::string kUnselect = std::string(kPrivate) + "un-selected/special-account";
 
-class AccountNumberSearch : public BackendTest {
+class BackendAccountNumbers : public BackendTest {
  protected:
   json search(const std::string& token, const char* range, const char* suffix) {
     const auto reply = postJson(kSearch, {{"range", range}, {"suffix", suffix}, {"isPhone", false}}, token);
@@ -19,7 +19,7 @@ class AccountNumberSearch : public BackendTest {
   json leadInfo(const std::string& token) { return get(std::string(kPrivate) + "leadInfo", token).parsed()["data"]; }
 };
 
-TEST(SpecialNumberCatalogue, SameSearchSameNumbersAllEndingInTheTailWithinTheLengths) {
+TEST(BackendSpecialNumbers, SameSearchSameNumbersAllEndingInTheTailWithinTheLengths) {
   const SpecialNumberCatalogue catalogue;
   const auto first = catalogue.search({3, 6}, "68", {});
   const auto again = catalogue.search({3, 6}, "68", {});
@@ -36,7 +36,7 @@ TEST(SpecialNumberCatalogue, SameSearchSameNumbersAllEndingInTheTailWithinTheLen
   EXPECT_TRUE(catalogue.search({3, 6}, "0123", {}).size() == 6u) << "a 4-digit number may not start with 0";
 }
 
-TEST(SpecialNumberCatalogue, ShortNumbersAndPatternedTailsCostMoreThanPlainLongOnes) {
+TEST(BackendSpecialNumbers, ShortNumbersAndPatternedTailsCostMoreThanPlainLongOnes) {
   const auto shortNumber = SpecialNumberCatalogue::priced("6868");
   EXPECT_EQ(shortNumber.offlineFeeAmount, "20000000");
   EXPECT_EQ(shortNumber.onlineFeeAmount, "16000000");
@@ -47,7 +47,7 @@ TEST(SpecialNumberCatalogue, ShortNumbersAndPatternedTailsCostMoreThanPlainLongO
   EXPECT_EQ(SpecialNumberCatalogue::priced("1234560999").onlineFeeAmount, "80000");
 }
 
-TEST_F(AccountNumberSearch, ResultsAreGroupedByLengthInAllTenLists) {
+TEST_F(BackendAccountNumbers, ResultsAreGroupedByLengthInAllTenLists) {
   const auto token = signIn("079195000002", "0912345678");
   const auto reply = postJson(kSearch, {{"range", "3-6"}, {"suffix", "6868"}, {"isPhone", false}}, token);
   EXPECT_EQ(keysOf(reply.body, "data"), (std::vector<std::string>{"vip3", "vip4", "vip5", "vip6", "vip7", "vip8",
@@ -71,7 +71,7 @@ TEST_F(AccountNumberSearch, ResultsAreGroupedByLengthInAllTenLists) {
   }
 }
 
-TEST_F(AccountNumberSearch, ChosenNumberIsHeldForTheApplicantAndHiddenFromOthers) {
+TEST_F(BackendAccountNumbers, ChosenNumberIsHeldForTheApplicantAndHiddenFromOthers) {
   const auto first = signIn("079195000002", "0912345678");
   const auto second = signIn("001199000456", "0933333456");
   const auto offered = search(first, "7-9", "2468")["data"]["vip8"][0]["account"].get<std::string>();
@@ -102,7 +102,7 @@ TEST_F(AccountNumberSearch, ChosenNumberIsHeldForTheApplicantAndHiddenFromOthers
   EXPECT_TRUE(offeredAgain) << "a released number goes back on offer";
 }
 
-TEST_F(AccountNumberSearch, PhoneNumberAsAccountMustBeTheApplicantsPhone) {
+TEST_F(BackendAccountNumbers, PhoneNumberAsAccountMustBeTheApplicantsPhone) {
   const auto token = signIn("079195000002", "0912345678");
   EXPECT_EQ(postJson(kSelect, {{"accountNumber", "0999999999"}, {"isPhone", true}}, token).parsed()["code"], "ACC-02");
   const auto chosen = postJson(kSelect, {{"accountNumber", "0912345678"}, {"isPhone", true}}, token).parsed();

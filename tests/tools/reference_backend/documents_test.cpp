@@ -7,14 +7,14 @@ const std::string kFront = std::string(kPrivate) + "pid/front";
 const std::string kBack = std::string(kPrivate) + "pid/back";
 const std::string kLiveness = std::string(kPrivate) + "pid/liveness";
 
-class Documents : public BackendTest {
+class BackendDocuments : public BackendTest {
  protected:
   std::string lastStep(const std::string& token) {
     return get(std::string(kPrivate) + "leadInfo", token).parsed()["data"]["lastStepCode"];
   }
 };
 
-TEST_F(Documents, FrontReturnsTheCardReadingOfTheFixtureAndFillsTheLead) {
+TEST_F(BackendDocuments, FrontReturnsTheCardReadingOfTheFixtureAndFillsTheLead) {
   const auto token = signIn("079195000002", "0912345678");
   EXPECT_EQ(upload(kFront, jpegBytes(), token).parsed()["code"], "LEAD-11") << "step 2 comes first";
   completeUpTo(token, "2");
@@ -41,7 +41,7 @@ TEST_F(Documents, FrontReturnsTheCardReadingOfTheFixtureAndFillsTheLead) {
   EXPECT_EQ(lead["residentialAddress"], "45 Nguyễn Huệ");
 }
 
-TEST_F(Documents, WrongKindOrSizeOfFileIsRefusedAndTheStepCanBeRetried) {
+TEST_F(BackendDocuments, WrongKindOrSizeOfFileIsRefusedAndTheStepCanBeRetried) {
   const auto token = signIn("079195000002", "0912345678");
   completeUpTo(token, "2");
   const std::string png = "\x89PNG\r\n\x1a\n" + std::string(4000, 'p');
@@ -83,14 +83,14 @@ TEST_F(Documents, WrongKindOrSizeOfFileIsRefusedAndTheStepCanBeRetried) {
   EXPECT_EQ(lastStep(token), "3-3");
 }
 
-TEST_F(Documents, CardOfAnotherIdNumberIsRefused) {
+TEST_F(BackendDocuments, CardOfAnotherIdNumberIsRefused) {
   // data/card_fixtures.json reads another number from this applicant's card.
   const auto token = signIn("001088000666", "0912340666");
   completeUpTo(token, "2");
   EXPECT_EQ(upload(kFront, jpegBytes(), token).parsed()["code"], "OCR-01");
 }
 
-TEST_F(Documents, UploadOverTheServerLimitGetsAJsonRefusal) {
+TEST_F(BackendDocuments, UploadOverTheServerLimitGetsAJsonRefusal) {
   auto config = baseConfig();
   config.maxImageBytes = 8 * 1024;
   config.maxVideoBytes = 8 * 1024;

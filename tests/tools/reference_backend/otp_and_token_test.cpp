@@ -5,15 +5,15 @@
 namespace ekyc::backend::test {
 namespace {
 
-using OtpRules = BackendTest;
-using TokenRules = BackendTest;
+using BackendOtp = BackendTest;
+using BackendTokens = BackendTest;
 
 constexpr const char* kPid = "079195000002";
 constexpr const char* kPhone = "0912345678";
 
 std::string sessionOf(const json& registration) { return registration["data"]["sessionToConfirmed"]; }
 
-TEST_F(OtpRules, WrongCodeFailsWithMessageAndTheRightOneStillWorks) {
+TEST_F(BackendOtp, WrongCodeFailsWithMessageAndTheRightOneStillWorks) {
   const auto session = sessionOf(registerApplicant(kPid, kPhone));
   const auto wrong = confirm(kPid, kPhone, session, "000000").parsed();
   EXPECT_EQ(wrong["status"], "FAIL");
@@ -24,13 +24,13 @@ TEST_F(OtpRules, WrongCodeFailsWithMessageAndTheRightOneStillWorks) {
   EXPECT_EQ(confirm(kPid, kPhone, session).parsed()["code"], "OTP-04");
 }
 
-TEST_F(OtpRules, ExpiredCodeIsRefused) {
+TEST_F(BackendOtp, ExpiredCodeIsRefused) {
   const auto session = sessionOf(registerApplicant(kPid, kPhone));
   advanceClock(config_.otpTtl + std::chrono::seconds(1));
   EXPECT_EQ(confirm(kPid, kPhone, session).parsed()["code"], "OTP-02");
 }
 
-TEST_F(OtpRules, TooManyWrongCodesLockTheSessionUntilANewCodeIsSent) {
+TEST_F(BackendOtp, TooManyWrongCodesLockTheSessionUntilANewCodeIsSent) {
   const auto session = sessionOf(registerApplicant(kPid, kPhone));
   for (int i = 1; i < config_.otpMaxAttempts; ++i) {
     EXPECT_EQ(confirm(kPid, kPhone, session, "111111").parsed()["code"], "OTP-01") << i;
@@ -41,7 +41,7 @@ TEST_F(OtpRules, TooManyWrongCodesLockTheSessionUntilANewCodeIsSent) {
   EXPECT_EQ(confirm(kPid, kPhone, fresh).parsed()["status"], "SUCCESS");
 }
 
-TEST_F(OtpRules, ResendSupersedesTheEarlierSessionAndSessionsAreBoundToTheirApplicant) {
+TEST_F(BackendOtp, ResendSupersedesTheEarlierSessionAndSessionsAreBoundToTheirApplicant) {
   const auto first = sessionOf(registerApplicant(kPid, kPhone));
   const auto second = sessionOf(registerApplicant(kPid, kPhone));
   EXPECT_EQ(confirm(kPid, kPhone, first).parsed()["code"], "OTP-04");
@@ -49,7 +49,7 @@ TEST_F(OtpRules, ResendSupersedesTheEarlierSessionAndSessionsAreBoundToTheirAppl
   EXPECT_EQ(confirm(kPid, kPhone, second).parsed()["status"], "SUCCESS");
 }
 
-TEST_F(OtpRules, RandomCodesReachTheLogOnlyInDevelopmentMode) {
+TEST_F(BackendOtp, RandomCodesReachTheLogOnlyInDevelopmentMode) {
   auto config = baseConfig();
   config.fixedOtp.clear();
   startBackend(config);
@@ -72,7 +72,7 @@ TEST_F(OtpRules, RandomCodesReachTheLogOnlyInDevelopmentMode) {
   EXPECT_EQ(logText().find(token), std::string::npos) << "a bearer token reached the log";
 }
 
-TEST_F(OtpRules, FixedCodeNeedsDevelopmentMode) {
+TEST_F(BackendOtp, FixedCodeNeedsDevelopmentMode) {
   BackendConfig config;
   config.stateDir = stateDir_;
   config.fixedOtp = "123456";
@@ -81,7 +81,7 @@ TEST_F(OtpRules, FixedCodeNeedsDevelopmentMode) {
   EXPECT_EQ(finaliseConfig(config), "");
 }
 
-TEST_F(TokenRules, PrivatePathsRefuseMissingBadForeignAndExpiredTokens) {
+TEST_F(BackendTokens, PrivatePathsRefuseMissingBadForeignAndExpiredTokens) {
   const auto token = signIn(kPid, kPhone);
   const std::string path = std::string(kPrivate) + "get-lead";
   ASSERT_EQ(get(path, token).status, 200);

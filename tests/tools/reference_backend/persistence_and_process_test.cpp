@@ -8,9 +8,9 @@
 namespace ekyc::backend::test {
 namespace {
 
-using Persistence = BackendTest;
+using BackendPersistence = BackendTest;
 
-TEST_F(Persistence, LeadAndTokenSurviveARestart) {
+TEST_F(BackendPersistence, LeadAndTokenSurviveARestart) {
   const auto token = signIn("079195000002", "0912345678");
   completeUpTo(token, "3-1");
   restartBackend();
@@ -25,7 +25,7 @@ TEST_F(Persistence, LeadAndTokenSurviveARestart) {
 }
 
 // Runs the executable as the module's main command does and reads the port from its output.
-class Executable : public ::testing::Test {
+class BackendExecutable : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/ekyc_backend_exe_XXXXXX";
@@ -78,7 +78,7 @@ class Executable : public ::testing::Test {
   pid_t pid_ = -1;
 };
 
-TEST_F(Executable, PrintsWhereItsLogAndDatabaseAreAndThePortItListensOn) {
+TEST_F(BackendExecutable, PrintsWhereItsLogAndDatabaseAreAndThePortItListensOn) {
   const auto out = launch({"--port", "0", "--state-dir", stateDir_.string(), "--dev"});
   EXPECT_NE(out.find("REFERENCE_BACKEND_LOG path=" + (stateDir_ / "reference_backend.log").string()),
             std::string::npos)
@@ -99,7 +99,7 @@ TEST_F(Executable, PrintsWhereItsLogAndDatabaseAreAndThePortItListensOn) {
             std::filesystem::perms::none);
 }
 
-TEST_F(Executable, RefusesUnsafeOrUnknownOptions) {
+TEST_F(BackendExecutable, RefusesUnsafeOrUnknownOptions) {
   for (const auto& options : std::vector<std::vector<std::string>>{
            {"--fixed-otp", "123456"}, {"--bogus"}, {"--port"}, {"--cards", "4"}, {"--scenario", "x=explode"}}) {
     launch(options);

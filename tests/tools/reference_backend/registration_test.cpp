@@ -3,12 +3,12 @@
 namespace ekyc::backend::test {
 namespace {
 
-using Registration = BackendTest;
+using BackendRegistration = BackendTest;
 
 const std::vector<std::string> kRegistrationKeys = {"jwt",     "sessionToConfirmed", "phoneInput", "phoneDB",
                                                     "phoneT24", "lastStep",           "type",       "showData"};
 
-TEST_F(Registration, NewApplicantConfirmsOtpAndGetsTokenAtStepOne) {
+TEST_F(BackendRegistration, NewApplicantConfirmsOtpAndGetsTokenAtStepOne) {
   const auto reply = postJson(kRegister, {{"phone", "0912345678"}, {"pid", "079195000002"},
                                           {"channel", "MOBILE_XRM/ios"}, {"partnerCode", ""}});
   ASSERT_EQ(reply.status, 200);
@@ -36,7 +36,7 @@ TEST_F(Registration, NewApplicantConfirmsOtpAndGetsTokenAtStepOne) {
   EXPECT_EQ(data["type"], "NORMAL");
 }
 
-TEST_F(Registration, ConfiguredIdNumbersTakeTheirOwnRoads) {
+TEST_F(BackendRegistration, ConfiguredIdNumbersTakeTheirOwnRoads) {
   // From data/applicants.json.
   const auto held = registerApplicant("001088000009", "0987000001");
   EXPECT_EQ(held["code"], "LEAD-09");
@@ -65,7 +65,7 @@ TEST_F(Registration, ConfiguredIdNumbersTakeTheirOwnRoads) {
   }
 }
 
-TEST_F(Registration, OtherPhoneOnRecordAsksAndUpdatePhoneReplacesIt) {
+TEST_F(BackendRegistration, OtherPhoneOnRecordAsksAndUpdatePhoneReplacesIt) {
   registerApplicant("001199000123", "0911111111");
   const auto other = registerApplicant("001199000123", "0922222222");
   EXPECT_EQ(other["code"], "LEAD-02");
@@ -80,7 +80,7 @@ TEST_F(Registration, OtherPhoneOnRecordAsksAndUpdatePhoneReplacesIt) {
   EXPECT_EQ(registerApplicant("001199000123", "0911111111")["code"], "LEAD-02");
 }
 
-TEST_F(Registration, BadInputIsRefusedClearlyAndStoresNothing) {
+TEST_F(BackendRegistration, BadInputIsRefusedClearlyAndStoresNothing) {
   struct Case {
     std::string body;
     int http;
@@ -108,7 +108,9 @@ TEST_F(Registration, BadInputIsRefusedClearlyAndStoresNothing) {
     EXPECT_EQ(parsed["code"], c.code) << c.body;
     EXPECT_FALSE(parsed["message"].get<std::string>().empty()) << c.body;
     // The client reads registration replies strictly: a business refusal still has "data".
-    if (c.http == 200) EXPECT_TRUE(parsed["data"].is_object()) << c.body;
+    if (c.http == 200) {
+      EXPECT_TRUE(parsed["data"].is_object()) << c.body;
+    }
   }
   EXPECT_NE(post(kRegister, cases[7].body).parsed()["message"].get<std::string>().find("pid"), std::string::npos);
   // None of the refused requests created a lead with another phone.

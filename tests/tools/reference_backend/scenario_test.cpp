@@ -5,11 +5,11 @@
 namespace ekyc::backend::test {
 namespace {
 
-using Scenarios = BackendTest;
+using BackendScenarios = BackendTest;
 
 const std::string kTutorial = "/tutorial";
 
-TEST(ScenarioRuleText, ParsesActionsDelaysAndUses) {
+TEST(BackendScenarioRules, ParsesActionsDelaysAndUses) {
   const auto plain = parseScenarioRule("/user-api/x=fail");
   ASSERT_TRUE(plain.rule);
   EXPECT_EQ(plain.rule->path, "user-api/x");
@@ -23,7 +23,7 @@ TEST(ScenarioRuleText, ParsesActionsDelaysAndUses) {
   }
 }
 
-TEST_F(Scenarios, EachFaultReachesTheClientAsTheModuleWillSeeIt) {
+TEST_F(BackendScenarios, EachFaultReachesTheClientAsTheModuleWillSeeIt) {
   const auto token = signIn("079195000002", "0912345678");
   const std::string path = std::string(kPrivate) + "get-lead";
   auto force = [&](json rule) {
@@ -68,7 +68,7 @@ TEST_F(Scenarios, EachFaultReachesTheClientAsTheModuleWillSeeIt) {
   EXPECT_EQ(get(path, token).parsed()["status"], "SUCCESS");
 }
 
-TEST_F(Scenarios, RulesMatchBothSlashFormsCountTheirUsesAndTheExactPathBeatsTheWildcard) {
+TEST_F(BackendScenarios, RulesMatchBothSlashFormsCountTheirUsesAndTheExactPathBeatsTheWildcard) {
   ASSERT_EQ(postJson("/__admin/scenarios", {{"path", "*"}, {"action", "http500"}}).status, 200);
   ASSERT_EQ(postJson("/__admin/scenarios",
                      {{"path", "/user-api/lead-auth/public/api/confirmOTP"}, {"action", "fail"}, {"times", 1}})
@@ -83,7 +83,7 @@ TEST_F(Scenarios, RulesMatchBothSlashFormsCountTheirUsesAndTheExactPathBeatsTheW
   EXPECT_EQ(postJson("/__admin/scenarios", {{"path", "x"}, {"action", "nope"}}).status, 400);
 }
 
-TEST_F(Scenarios, CommandLineRulesApplyFromTheStart) {
+TEST_F(BackendScenarios, CommandLineRulesApplyFromTheStart) {
   auto config = baseConfig();
   config.adminEnabled = false;
   config.scenarios.push_back(*parseScenarioRule("tutorial=html@1").rule);
@@ -93,7 +93,7 @@ TEST_F(Scenarios, CommandLineRulesApplyFromTheStart) {
   EXPECT_EQ(get("/__admin/scenarios").status, 404) << "admin paths are off unless asked for";
 }
 
-TEST_F(Scenarios, AdminCanPutAnApplicantAtAStepToTryResumeNavigation) {
+TEST_F(BackendScenarios, AdminCanPutAnApplicantAtAStepToTryResumeNavigation) {
   signIn("079195000002", "0912345678");
   ASSERT_EQ(postJson("/__admin/lead", {{"pid", "079195000002"}, {"lastStep", "3-3"}, {"type", "SPECIAL"}}).status,
             200);

@@ -14,7 +14,7 @@ const std::string kRegisterOtp = std::string(kPrivate) + "registerOTP";
 const std::string kFinalConfirm = "//user-api/lead-auth/private/api/confirmOTP";
 const std::string kProvinces = "/user-api/static/province/find-all?hasBranch=";
 
-class StepFour : public BackendTest {
+class BackendStepFour : public BackendTest {
  protected:
   void SetUp() override {
     BackendTest::SetUp();
@@ -30,7 +30,7 @@ std::string fileText(const std::filesystem::path& path) {
   return text.str();
 }
 
-TEST_F(StepFour, LeadRecordsCarryEveryMemberInWireOrderWithUnansweredDefaults) {
+TEST_F(BackendStepFour, LeadRecordsCarryEveryMemberInWireOrderWithUnansweredDefaults) {
   const auto fortyOne = get(kGetLead, token_);
   EXPECT_EQ(keysOf(fortyOne.body, "data"),
             (std::vector<std::string>{
@@ -58,7 +58,7 @@ TEST_F(StepFour, LeadRecordsCarryEveryMemberInWireOrderWithUnansweredDefaults) {
   EXPECT_EQ(data["isXRMUserNamelExist"], false);
 }
 
-TEST_F(StepFour, ProvinceTreeComesWithAndWithoutBranches) {
+TEST_F(BackendStepFour, ProvinceTreeComesWithAndWithoutBranches) {
   const auto withBranches = get(kProvinces + "true", token_).parsed();
   const auto without = get(kProvinces + "false").parsed();
   EXPECT_EQ(withBranches["status"], "SUCCESS");
@@ -84,7 +84,7 @@ TEST_F(StepFour, ProvinceTreeComesWithAndWithoutBranches) {
   EXPECT_EQ(get(kProvinces + "maybe").status, 400);
 }
 
-TEST_F(StepFour, CardsReferrersAndCardPictures) {
+TEST_F(BackendStepFour, CardsReferrersAndCardPictures) {
   const auto cards = get(std::string(kPrivate) + "cardInfo", token_).parsed()["data"]["cards"];
   ASSERT_EQ(cards.size(), 3u);
   const auto picture = get("/user-api/lead-auth/public/api/card/images?fileName=" +
@@ -108,7 +108,7 @@ TEST_F(StepFour, CardsReferrersAndCardPictures) {
   EXPECT_EQ(get(std::string(kPrivate) + "cardInfo", token_).parsed()["data"]["cards"].size(), 1u);
 }
 
-TEST_F(StepFour, AdditionalInformationIsCheckedThenStored) {
+TEST_F(BackendStepFour, AdditionalInformationIsCheckedThenStored) {
   completeUpTo(token_, "3-3");
   auto missing = fourPointOneBody();
   missing.erase("uses");
@@ -134,7 +134,7 @@ TEST_F(StepFour, AdditionalInformationIsCheckedThenStored) {
   EXPECT_EQ(get(kLeadInfo, token_).parsed()["data"]["lastStepCode"], "4-1");
 }
 
-TEST_F(StepFour, ServicesAreCheckedAndTheSecurityAnswerIsKeptEncrypted) {
+TEST_F(BackendStepFour, ServicesAreCheckedAndTheSecurityAnswerIsKeptEncrypted) {
   completeUpTo(token_, "4-1");
   struct Case {
     const char* key;
@@ -168,7 +168,7 @@ TEST_F(StepFour, ServicesAreCheckedAndTheSecurityAnswerIsKeptEncrypted) {
   EXPECT_EQ(stored.find("Tên trường cấp một"), std::string::npos);
 }
 
-TEST_F(StepFour, FinalOtpOpensTheAccountWithACompleteFinishRecord) {
+TEST_F(BackendStepFour, FinalOtpOpensTheAccountWithACompleteFinishRecord) {
   EXPECT_EQ(post(kRegisterOtp, "", token_).parsed()["code"], "LEAD-11");
   EXPECT_TRUE(post(kRegisterOtp, "", token_).parsed()["data"].is_object());
   const auto offered = postJson(std::string(kPrivate) + "search/special-account",
@@ -212,7 +212,7 @@ TEST_F(StepFour, FinalOtpOpensTheAccountWithACompleteFinishRecord) {
   EXPECT_EQ(confirm("079195000002", "0912345678", again["data"]["sessionToConfirmed"]).parsed()["code"], "LEAD-04");
 }
 
-TEST_F(StepFour, ContractAndHelpPagesAreHtml) {
+TEST_F(BackendStepFour, ContractAndHelpPagesAreHtml) {
   completeUpTo(token_, "3-1");
   const auto contract = get("/contract?token=" + token_);
   EXPECT_EQ(contract.status, 200);
@@ -226,7 +226,7 @@ TEST_F(StepFour, ContractAndHelpPagesAreHtml) {
   EXPECT_NE(help.body.find("<html"), std::string::npos);
 }
 
-TEST_F(StepFour, ContractEscapesWhatTheApplicantTyped) {
+TEST_F(BackendStepFour, ContractEscapesWhatTheApplicantTyped) {
   completeUpTo(token_, "4-1");
   auto body = fourPointTwoBody();
   body["receiveCardBranchName"] = "<script>alert(1)</script>";
