@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace ekyc_sdk {
 namespace {
@@ -21,9 +23,75 @@ constexpr std::uint32_t clampChannel(int value) {
   return static_cast<std::uint32_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
 }
 
-constexpr std::uint32_t packPixel(int y, int red, int green, int blue) {
-  return 0xFF000000u | clampChannel(y + blue) << 16 | clampChannel(y + green) << 8 |
-         clampChannel(y + red);
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+#define EKYC_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define EKYC_VECTOR_CLONES
+#endif
+
+EKYC_VECTOR_CLONES void computeTerms(const std::uint8_t* u, const std::uint8_t* v, int samples, std::int16_t* red,
+                                     std::int16_t* green, std::int16_t* blue) {
+  for (int c = 0; c < samples; ++c) {
+    red[c] = static_cast<std::int16_t>(redTerm(v[c]));
+    green[c] = static_cast<std::int16_t>(greenTerm(u[c], v[c]));
+    blue[c] = static_cast<std::int16_t>(blueTerm(u[c]));
+  }
+}
+
+EKYC_VECTOR_CLONES void gatherStrided(const std::uint8_t* from, long long stride, int samples, std::uint8_t* to) {
+  for (int c = 0; c < samples; ++c) to[c] = from[stride * c];
+}
+
+EKYC_VECTOR_CLONES void doubleEach(const std::int16_t* terms, int samples, std::int16_t* out) {
+  for (int c = 0; c < samples; ++c) out[2 * c] = out[2 * c + 1] = terms[c];
+}
+
+// Terms for every pixel of the luma rows one chroma row serves; all fit in 16 bits, so
+// the row loop below runs in wide vector lanes.
+struct ChromaTerms {
+  std::vector<std::uint8_t> u, v;
+  std::vector<std::int16_t> perSample;                 // red, green, blue runs
+  std::vector<std::int16_t> red, green, blue;          // per pixel
+  explicit ChromaTerms(int width)
+      : u(static_cast<std::size_t>(width + 1) / 2), v(u.size()), perSample(3 * u.size()),
+        red(2 * u.size()), green(red.size()), blue(red.size()) {}
+
+  void fill(const std::uint8_t* uRow, const std::uint8_t* vRow, long long pixelStride) {
+    const auto samples = static_cast<int>(u.size());
+    if (pixelStride == 1) {
+      std::memcpy(u.data(), uRow, u.size());
+      std::memcpy(v.data(), vRow, v.size());
+    } else {
+      gatherStrided(uRow, pixelStride, samples, u.data());
+      gatherStrided(vRow, pixelStride, samples, v.data());
+    }
+    std::int16_t* r = perSample.data();
+    computeTerms(u.data(), v.data(), samples, r, r + samples, r + 2 * samples);
+    doubleEach(r, samples, red.data());
+    doubleEach(r + samples, samples, green.data());
+    doubleEach(r + 2 * samples, samples, blue.data());
+  }
+};
+
+inline std::uint32_t channel16(std::int16_t value) {
+  return static_cast<std::uint32_t>(std::min<std::int16_t>(std::max<std::int16_t>(value, 0), 255));
+}
+
+EKYC_VECTOR_CLONES void convertRow(const std::uint8_t* luma, const std::int16_t* red, const std::int16_t* green,
+                                   const std::int16_t* blue, int width, std::uint32_t* out) {
+  for (int w = 0; w < width; ++w) {
+    const auto y = static_cast<std::int16_t>(luma[w]);
+    out[w] = 0xFF000000u | channel16(static_cast<std::int16_t>(y + blue[w])) << 16 |
+             channel16(static_cast<std::int16_t>(y + green[w])) << 8 | channel16(static_cast<std::int16_t>(y + red[w]));
+  }
+}
+
+EKYC_VECTOR_CLONES void swapRedAndBlue(const std::uint8_t* bgra, std::size_t pixelCount, std::uint32_t* out) {
+  for (std::size_t i = 0; i < pixelCount; ++i) {
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, bgra + 4 * i, 4);  // B, G, R, A in memory: 0xAARRGGBB
+    out[i] = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
+  }
 }
 
 bool holds(const Plane& plane, long long lastIndex) {
@@ -43,7 +111,8 @@ std::optional<RgbaImage> ImageUtils::convertCameraImage(const CameraFrame& frame
 }
 
 std::uint32_t ImageUtils::yuv2rgb(int y, int u, int v) {
-  return packPixel(y, redTerm(v), greenTerm(u, v), blueTerm(u));
+  return 0xFF000000u | clampChannel(y + blueTerm(u)) << 16 | clampChannel(y + greenTerm(u, v)) << 8 |
+         clampChannel(y + redTerm(v));
 }
 
 std::optional<RgbaImage> ImageUtils::convertYUV420ToImage(const CameraFrame& frame) {
@@ -66,18 +135,14 @@ std::optional<RgbaImage> ImageUtils::convertYUV420ToImage(const CameraFrame& fra
   }
 
   RgbaImage image(width, height);
-  std::uint32_t* out = image.pixels().data();
-  const std::uint8_t* yBytes = luma.bytes.data();
+  ChromaTerms terms(width);
   for (int h = 0; h < height; ++h) {
-    const std::uint8_t* uRow = uPlane.bytes.data() + rowStride * (h / 2);
-    const std::uint8_t* vRow = vPlane.bytes.data() + rowStride * (h / 2);
-    const std::size_t rowStart = static_cast<std::size_t>(h) * static_cast<std::size_t>(width);
-    for (int w = 0; w < width; ++w) {
-      const long long chroma = pixelStride * (w / 2);
-      const int u = uRow[chroma];
-      const int v = vRow[chroma];
-      out[rowStart + w] = packPixel(yBytes[rowStart + w], redTerm(v), greenTerm(u, v), blueTerm(u));
+    if (h % 2 == 0) {
+      terms.fill(uPlane.bytes.data() + rowStride * (h / 2), vPlane.bytes.data() + rowStride * (h / 2), pixelStride);
     }
+    const std::size_t rowStart = static_cast<std::size_t>(h) * static_cast<std::size_t>(width);
+    convertRow(luma.bytes.data() + rowStart, terms.red.data(), terms.green.data(), terms.blue.data(), width,
+               image.pixels().data() + rowStart);
   }
   return image;
 }
@@ -96,12 +161,7 @@ std::optional<RgbaImage> ImageUtils::convertBGRA8888ToImage(const CameraFrame& f
     return std::nullopt;
   }
   RgbaImage image(width, height);
-  const std::uint8_t* bgra = plane.bytes.data();
-  std::uint32_t* out = image.pixels().data();
-  const std::size_t pixelCount = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  for (std::size_t i = 0; i < pixelCount; ++i, bgra += 4) {
-    out[i] = rgbaPixel(bgra[2], bgra[1], bgra[0], bgra[3]);
-  }
+  swapRedAndBlue(plane.bytes.data(), image.pixels().size(), image.pixels().data());
   return image;
 }
 

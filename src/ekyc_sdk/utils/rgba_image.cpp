@@ -32,22 +32,45 @@ RgbaImage RgbaImage::cropped(int x, int y, int width, int height) const {
   return result;
 }
 
+namespace {
+
+// Visits the source in square tiles so that the scattered writes of a quarter turn stay
+// within cache.
+template <typename Place>
+void forEachPixelTiled(int width, int height, Place place) {
+  constexpr int kTile = 32;
+  for (int tileY = 0; tileY < height; tileY += kTile) {
+    for (int tileX = 0; tileX < width; tileX += kTile) {
+      const int endY = std::min(tileY + kTile, height);
+      const int endX = std::min(tileX + kTile, width);
+      for (int y = tileY; y < endY; ++y) {
+        for (int x = tileX; x < endX; ++x) place(x, y);
+      }
+    }
+  }
+}
+
+}  // namespace
+
 RgbaImage RgbaImage::rotatedClockwise(int degrees) const {
   const int quarterTurns = ((static_cast<int>(std::lround(degrees / 90.0)) % 4) + 4) % 4;
   if (quarterTurns == 0) return *this;
   const bool sideways = quarterTurns % 2 == 1;
   RgbaImage result(sideways ? _height : _width, sideways ? _width : _height);
-  for (int y = 0; y < _height; ++y) {
-    for (int x = 0; x < _width; ++x) {
-      int toX = x;
-      int toY = y;
-      switch (quarterTurns) {
-        case 1: toX = _height - 1 - y; toY = x; break;
-        case 2: toX = _width - 1 - x; toY = _height - 1 - y; break;
-        default: toX = y; toY = _width - 1 - x; break;
-      }
-      result.setPixel(toX, toY, pixel(x, y));
-    }
+  const std::uint32_t* from = _pixels.data();
+  std::uint32_t* to = result._pixels.data();
+  const auto w = static_cast<std::size_t>(_width);
+  const auto h = static_cast<std::size_t>(_height);
+  switch (quarterTurns) {
+    case 1:  // (x, y) goes to (h - 1 - y, x)
+      forEachPixelTiled(_width, _height, [&](std::size_t x, std::size_t y) { to[x * h + (h - 1 - y)] = from[y * w + x]; });
+      break;
+    case 2:
+      for (std::size_t i = 0; i < _pixels.size(); ++i) to[_pixels.size() - 1 - i] = from[i];
+      break;
+    default:  // (x, y) goes to (y, w - 1 - x)
+      forEachPixelTiled(_width, _height, [&](std::size_t x, std::size_t y) { to[(w - 1 - x) * h + y] = from[y * w + x]; });
+      break;
   }
   return result;
 }

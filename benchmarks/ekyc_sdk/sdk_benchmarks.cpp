@@ -1,0 +1,163 @@
+#include "armnn_reference.h"
+#include "ekyc_sdk/ai_service/model_assets.h"
+#include "ekyc_sdk/card_validation.h"
+#include "ekyc_sdk/runtime/interpreter.h"
+#include "ekyc_sdk/utils/image_utils.h"
+#include "ekyc_sdk/utils/platform.h"
+#include "graph_writer.h"
+#include "reference_networks.h"
+
+#include <benchmark/benchmark.h>
+#include <libyuv/convert_argb.h>
+#include <libyuv/convert_from_argb.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace ekyc_sdk {
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+std::vector<std::uint8_t> randomBytes(std::size_t count, std::uint32_t seed) {
+  std::vector<std::uint8_t> bytes(count);
+  std::uint32_t state = seed;
+  for (auto& byte : bytes) {
+    state = state * 1664525u + 1013904223u;
+    byte = static_cast<std::uint8_t>(state >> 24);
+  }
+  return bytes;
+}
+
+// pixelStride 1: planar I420 (what libyuv converts); 2: Android's interleaved chroma.
+CameraFrame yuvFrame(int pixelStride) {
+  const int chromaWidth = kWidth / 2;
+  const int chromaRow = chromaWidth * pixelStride;
+  const auto chromaBytes = static_cast<std::size_t>(chromaRow * (kHeight / 2));
+  return {ImageFormatGroup::yuv420, kWidth, kHeight,
+          {Plane{randomBytes(kWidth * kHeight, 1), kWidth, 1}, Plane{randomBytes(chromaBytes, 2), chromaRow, pixelStride},
+           Plane{randomBytes(chromaBytes, 3), chromaRow, pixelStride}}};
+}
+
+CameraFrame bgraFrame() {
+  return {ImageFormatGroup::bgra8888, kWidth, kHeight, {Plane{randomBytes(kWidth * kHeight * 4, 4), kWidth * 4, 4, kWidth, kHeight}}};
+}
+
+void BM_Yuv420ToRgba(benchmark::State& state) {
+  const CameraFrame frame = yuvFrame(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(ImageUtils::convertCameraImage(frame));
+  state.SetLabel(state.range(0) == 1 ? "I420 planes" : "interleaved chroma");
+}
+BENCHMARK(BM_Yuv420ToRgba)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_LibyuvI420ToArgb(benchmark::State& state) {
+  const CameraFrame frame = yuvFrame(1);
+  std::vector<std::uint8_t> argb(static_cast<std::size_t>(kWidth * kHeight * 4));
+  for (auto _ : state) {
+    libyuv::I420ToARGB(frame.planes[0].bytes.data(), kWidth, frame.planes[1].bytes.data(), kWidth / 2,
+                       frame.planes[2].bytes.data(), kWidth / 2, argb.data(), kWidth * 4, kWidth, kHeight);
+    benchmark::DoNotOptimize(argb.data());
+  }
+  state.SetLabel("speed anchor; its formula differs");
+}
+BENCHMARK(BM_LibyuvI420ToArgb)->Unit(benchmark::kMillisecond);
+
+void BM_Bgra8888ToRgba(benchmark::State& state) {
+  const CameraFrame frame = bgraFrame();
+  for (auto _ : state) benchmark::DoNotOptimize(ImageUtils::convertCameraImage(frame));
+}
+BENCHMARK(BM_Bgra8888ToRgba)->Unit(benchmark::kMillisecond);
+
+// libyuv's "ARGB" is B, G, R, A in memory and its "ABGR" is R, G, B, A: the same job.
+void BM_LibyuvArgbToAbgr(benchmark::State& state) {
+  const CameraFrame frame = bgraFrame();
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kWidth * kHeight * 4));
+  for (auto _ : state) {
+    libyuv::ARGBToABGR(frame.planes[0].bytes.data(), kWidth * 4, rgba.data(), kWidth * 4, kWidth, kHeight);
+    benchmark::DoNotOptimize(rgba.data());
+  }
+  state.SetLabel("speed anchor");
+}
+BENCHMARK(BM_LibyuvArgbToAbgr)->Unit(benchmark::kMillisecond);
+
+SdkConfig cardScreen() { return {{400, 800}, {16, 210, 368, 228}, ValidationStep::CARDFRONT, {"back", CameraLensDirection::back, 90}}; }
+
+void BM_RotateAndCrop(benchmark::State& state) {
+  const RgbaImage image = *ImageUtils::convertCameraImage(bgraFrame());
+  const SdkConfig config = cardScreen();
+  for (auto _ : state) {
+    if (state.range(0) != 0) {
+      benchmark::DoNotOptimize(ImageUtils::cropImage(image.rotatedClockwise(90), config));
+    } else {
+      benchmark::DoNotOptimize(ImageUtils::cropImage(image, config));
+    }
+  }
+  state.SetLabel(state.range(0) != 0 ? "rotate 90 + crop" : "crop only");
+}
+BENCHMARK(BM_RotateAndCrop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Stand-ins of the shipped models' architectures, and the shipped files where present.
+const std::map<std::string, std::vector<std::uint8_t>>& models() {
+  static const auto all = [] {
+    std::map<std::string, std::vector<std::uint8_t>> found{
+        {"detector_blazeface_like_256", testing::blazeFaceLikeDetector(256)},
+        {"card_mobilenetv2_like_224", testing::mobileNetV2LikeClassifier(224, 1.0F, 26)},
+        {"liveness_mobilenetv2_0.25_like_224", testing::mobileNetV2LikeClassifier(224, 0.25F, 5)}};
+    for (std::string_view asset : {kCardClassifierAsset, kFaceDetectorAsset, kFaceLivenessAsset}) {
+      const std::filesystem::path path = std::filesystem::path(EKYC_SDK_ASSET_ROOT) / asset;
+      if (!std::filesystem::exists(path)) continue;
+      std::ifstream file(path, std::ios::binary);
+      found["shipped_" + path.stem().string()] = {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+    return found;
+  }();
+  return all;
+}
+
+void invokeOurs(benchmark::State& state, const std::vector<std::uint8_t>* bytes, int threads) {
+  Interpreter interpreter(Model::fromBytes(*bytes), {.threads = threads});
+  const auto input = testing::randomValues(interpreter.input(0).size(), 9);
+  std::copy(input.begin(), input.end(), interpreter.input(0).begin());
+  for (auto _ : state) interpreter.invoke();
+}
+
+void invokeArmnn(benchmark::State& state, const std::vector<std::uint8_t>* bytes) {
+  testing::ArmnnReference reference(*bytes);
+  const auto input = testing::randomValues(Model::fromBytes(*bytes)->inputs()[0].elementCount(), 9);
+  for (auto _ : state) benchmark::DoNotOptimize(reference.run(input));
+}
+
+// A whole card tap on Android: convert a 1280 x 720 YUV frame, rotate, crop, classify.
+void BM_CardTap(benchmark::State& state) {
+  setPlatform(Platform::Android);
+  struct Ignore : CardValidationCallBack {
+    void takePicture(const RgbaImage&, CardValidationClass, bool) override {}
+  } callback;
+  auto interpreter = std::make_shared<Interpreter>(Model::fromBytes(models().at("card_mobilenetv2_like_224")),
+                                                   InterpreterOptions{.threads = 2});
+  CardValidation validation(std::make_shared<SdkConfig>(cardScreen()), callback, interpreter);
+  const CameraFrame frame = yuvFrame(2);
+  for (auto _ : state) validation.detect(frame);
+  state.SetLabel("card_mobilenetv2_like_224, 2 threads");
+}
+BENCHMARK(BM_CardTap)->Unit(benchmark::kMillisecond);
+
+const bool registered = [] {
+  for (const auto& [name, bytes] : models()) {
+    for (int threads : {1, 2}) {
+      benchmark::RegisterBenchmark(("BM_Invoke/" + name + "/threads:" + std::to_string(threads)).c_str(), invokeOurs,
+                                   &bytes, threads)
+          ->Unit(benchmark::kMillisecond);
+    }
+    // The reference backend takes seconds a run: a couple of runs make its figure.
+    benchmark::RegisterBenchmark(("BM_ArmnnReference/" + name).c_str(), invokeArmnn, &bytes)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
+  }
+  return true;
+}();
+
+}  // namespace
+}  // namespace ekyc_sdk
