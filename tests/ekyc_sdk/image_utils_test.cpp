@@ -37,7 +37,7 @@ CameraFrame yuvFrame(int width, int height) {
   CameraFrame frame{ImageFormatGroup::yuv420, width, height, {}};
   const int chromaRow = width + 4;
   Plane y{std::vector<std::uint8_t>(static_cast<std::size_t>(width * height)), width, 1};
-  Plane u{std::vector<std::uint8_t>(static_cast<std::size_t>(chromaRow * (height / 2))), chromaRow, 2};
+  Plane u{std::vector<std::uint8_t>(static_cast<std::size_t>(chromaRow * ((height + 1) / 2))), chromaRow, 2};
   Plane v = u;
   for (int i = 0; i < width * height; ++i) y.bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 7);
   for (std::size_t i = 0; i < u.bytes.size(); ++i) {
@@ -49,22 +49,26 @@ CameraFrame yuvFrame(int width, int height) {
 }
 
 TEST(SdkConvertYuv, EachPixelTakesItsLumaAndTheChromaOfItsTwoByTwoBlock) {
-  const CameraFrame frame = yuvFrame(6, 4);
+  // Odd sizes, and wider than any vector the row loop uses.
+  constexpr int width = 67;
+  constexpr int height = 5;
+  const CameraFrame frame = yuvFrame(width, height);
   const auto image = ImageUtils::convertCameraImage(frame);
   ASSERT_TRUE(image);
-  ASSERT_EQ(image->width(), 6);
-  ASSERT_EQ(image->height(), 4);
-  for (int h = 0; h < 4; ++h) {
-    for (int w = 0; w < 6; ++w) {
-      const std::size_t chroma = static_cast<std::size_t>(2 * (w / 2) + 10 * (h / 2));
-      EXPECT_EQ(image->pixel(w, h), ImageUtils::yuv2rgb(frame.planes[0].bytes[static_cast<std::size_t>(h * 6 + w)],
-                                                        frame.planes[1].bytes[chroma], frame.planes[2].bytes[chroma]));
+  ASSERT_EQ(image->width(), width);
+  ASSERT_EQ(image->height(), height);
+  for (int h = 0; h < height; ++h) {
+    for (int w = 0; w < width; ++w) {
+      const auto chroma = static_cast<std::size_t>(2 * (w / 2) + (width + 4) * (h / 2));
+      ASSERT_EQ(image->pixel(w, h), ImageUtils::yuv2rgb(frame.planes[0].bytes[static_cast<std::size_t>(h * width + w)],
+                                                        frame.planes[1].bytes[chroma], frame.planes[2].bytes[chroma]))
+          << w << "," << h;
     }
   }
 }
 
 TEST(SdkConvertBgra, SwapsBlueAndRedAndKeepsAlpha) {
-  Plane plane{{1, 2, 3, 4, 10, 20, 30, 40, 0, 0, 0, 0}, 12, 4, 2, 1};
+  Plane plane{{1, 2, 3, 4, 10, 20, 30, 40, 0, 0, 0, 0}, 12, 4, 2, 1};  // a padded row
   const CameraFrame frame{ImageFormatGroup::bgra8888, 99, 99, {plane}};
   const auto image = ImageUtils::convertCameraImage(frame);
   ASSERT_TRUE(image);
