@@ -42,19 +42,13 @@ EKYC_VECTOR_CLONES void gatherStrided(const std::uint8_t* from, long long stride
   for (int c = 0; c < samples; ++c) to[c] = from[stride * c];
 }
 
-EKYC_VECTOR_CLONES void doubleEach(const std::int16_t* terms, int samples, std::int16_t* out) {
-  for (int c = 0; c < samples; ++c) out[2 * c] = out[2 * c + 1] = terms[c];
-}
-
-// Terms for every pixel of the luma rows one chroma row serves; all fit in 16 bits, so
-// the row loop below runs in wide vector lanes.
+// Terms for each chroma sample of a row, shared by the two luma rows it serves; all fit in
+// 16 bits, so the row loop below runs in wide vector lanes.
 struct ChromaTerms {
   std::vector<std::uint8_t> u, v;
-  std::vector<std::int16_t> perSample;                 // red, green, blue runs
-  std::vector<std::int16_t> red, green, blue;          // per pixel
+  std::vector<std::int16_t> red, green, blue;
   explicit ChromaTerms(int width)
-      : u(static_cast<std::size_t>(width + 1) / 2), v(u.size()), perSample(3 * u.size()),
-        red(2 * u.size()), green(red.size()), blue(red.size()) {}
+      : u(static_cast<std::size_t>(width + 1) / 2), v(u.size()), red(u.size()), green(u.size()), blue(u.size()) {}
 
   void fill(const std::uint8_t* uRow, const std::uint8_t* vRow, long long pixelStride) {
     const auto samples = static_cast<int>(u.size());
@@ -65,11 +59,7 @@ struct ChromaTerms {
       gatherStrided(uRow, pixelStride, samples, u.data());
       gatherStrided(vRow, pixelStride, samples, v.data());
     }
-    std::int16_t* r = perSample.data();
-    computeTerms(u.data(), v.data(), samples, r, r + samples, r + 2 * samples);
-    doubleEach(r, samples, red.data());
-    doubleEach(r + samples, samples, green.data());
-    doubleEach(r + 2 * samples, samples, blue.data());
+    computeTerms(u.data(), v.data(), samples, red.data(), green.data(), blue.data());
   }
 };
 
@@ -77,13 +67,20 @@ inline std::uint32_t channel16(std::int16_t value) {
   return static_cast<std::uint32_t>(std::min<std::int16_t>(std::max<std::int16_t>(value, 0), 255));
 }
 
+inline std::uint32_t pixelOf(std::int16_t y, std::int16_t red, std::int16_t green, std::int16_t blue) {
+  return 0xFF000000u | channel16(static_cast<std::int16_t>(y + blue)) << 16 |
+         channel16(static_cast<std::int16_t>(y + green)) << 8 | channel16(static_cast<std::int16_t>(y + red));
+}
+
+// Two neighbouring pixels share one chroma sample.
 EKYC_VECTOR_CLONES void convertRow(const std::uint8_t* luma, const std::int16_t* red, const std::int16_t* green,
                                    const std::int16_t* blue, int width, std::uint32_t* out) {
-  for (int w = 0; w < width; ++w) {
-    const auto y = static_cast<std::int16_t>(luma[w]);
-    out[w] = 0xFF000000u | channel16(static_cast<std::int16_t>(y + blue[w])) << 16 |
-             channel16(static_cast<std::int16_t>(y + green[w])) << 8 | channel16(static_cast<std::int16_t>(y + red[w]));
+  const int pairs = width / 2;
+  for (int c = 0; c < pairs; ++c) {
+    out[2 * c] = pixelOf(luma[2 * c], red[c], green[c], blue[c]);
+    out[2 * c + 1] = pixelOf(luma[2 * c + 1], red[c], green[c], blue[c]);
   }
+  if (width % 2 != 0) out[width - 1] = pixelOf(luma[width - 1], red[pairs], green[pairs], blue[pairs]);
 }
 
 EKYC_VECTOR_CLONES void swapRedAndBlue(const std::uint8_t* bgra, std::size_t pixelCount, std::uint32_t* out) {
