@@ -24,6 +24,12 @@ class FlowTest : public ::testing::Test {
     ToastHelper::setObserverForTest([this](const QString& message, bool error) { toasts.push_back({message, error}); });
   }
 
+  // Closes the toasts on screen (their sheets would take the next tap).
+  void dismissToasts() {
+    while (driver.navigator().depth() > 1 && driver.navigator().topName() == QLatin1String("toast")) {
+      driver.navigator().pop();
+    }
+  }
   // Waits until the server has seen `count` requests in all.
   bool waitForRequests(size_t count) {
     return driver.waitFor([&] { return server.requests().size() >= count; });

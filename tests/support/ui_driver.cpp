@@ -105,6 +105,14 @@ bool UiDriver::type(const QString& objectName, const QString& text) {
   return true;
 }
 
+void UiDriver::pressKey(Qt::Key key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QCoreApplication::sendEvent(window(), &press);
+  QCoreApplication::sendEvent(window(), &release);
+  pump(0);
+}
+
 QVariant UiDriver::property(const QString& objectName, const char* name) const {
   QQuickItem* item = find(objectName);
   return item ? item->property(name) : QVariant();

@@ -52,6 +52,8 @@ class UiDriver {
   bool tapAt(QPointF scenePoint);
   // Taps the field to focus it, then types the text key by key.
   bool type(const QString& objectName, const QString& text);
+  // One key press and release on whatever has the focus.
+  void pressKey(Qt::Key key);
   QVariant property(const QString& objectName, const char* name) const;
 
   // Runs the event loop until the condition holds or the bound passes.

@@ -1,0 +1,249 @@
+#include "app/app_config.h"
+#include "app/app_data.h"
+#include "ekyc_otp/ekyc_otp_notifier.h"
+#include "ekyc_otp/ekyc_otp_screen.h"
+#include "flow_fixture.h"
+#include "log_capture.h"
+#include "step_one/ekyc_step_one_notifier.h"
+
+#include <QColor>
+
+#include <gtest/gtest.h>
+
+namespace ekyc {
+namespace {
+
+using testing::ShownToast;
+
+QByteArray reply(const char* status, const char* code, const char* data = "{}", const char* message = "") {
+  return QStringLiteral(R"({"status":"%1","code":"%2","message":"%3","path":"p","requestId":"r","data":%4})")
+      .arg(QString::fromLatin1(status), QString::fromLatin1(code), QString::fromUtf8(message), QString::fromUtf8(data))
+      .toUtf8();
+}
+
+const ShownToast kLimitToast{QString::fromUtf8(EKycOTPNotifier::kLimitMessage), true};
+
+class OtpTest : public testing::FlowTest {
+ protected:
+  void SetUp() override {
+    FlowTest::SetUp();
+    auto& stepOne = driver.module().notifiers().get<EKycStepOneNotifier>();
+    stepOne.setPhoneNumber(QStringLiteral("0912345678"));
+    stepOne.setIdNumber(QStringLiteral("123456789"));
+    stepOne.setSessionToConfirmed(QStringLiteral("S-1"));
+    stepOne.setStepOneResponseModel(
+        StepOneResponseModel::fromJson(json_fields::Json::parse(reply("SUCCESS", "LEAD-01", R"({"phoneT24":"0987654321"})").toStdString())));
+  }
+
+  void openOtp(const char* mode = EKycOtpState::kStepOneMode, const char* leadCode = "LEAD-01") {
+    driver.navigator().pushNamed(QStringLiteral("EKycOtp"), {{QStringLiteral("otpType"), QString::fromLatin1(mode)},
+                                                              {QStringLiteral("leadCode"), QString::fromLatin1(leadCode)}});
+    ASSERT_TRUE(driver.waitForItem(QStringLiteral("otp.box0")));
+  }
+  EKycOTPNotifier& otp() { return driver.module().notifiers().get<EKycOTPNotifier>(); }
+  EKycOtpState* screen() {
+    for (int position = driver.navigator().depth() - 1; position >= 0; --position) {
+      if (auto* state = qobject_cast<EKycOtpState*>(driver.navigator().screenStateAt(position))) return state;
+    }
+    return nullptr;
+  }
+  bool confirmEnabled() { return driver.property(QStringLiteral("otp.confirm"), "isEnable").toBool(); }
+  void typeCode(const QString& code) {
+    for (const QChar digit : code) otp().setOtp(QString(digit));
+  }
+  // Sends the code and waits for the server's answer to have been handled.
+  void confirmWith(const QByteArray& answer) {
+    server.enqueueJson(200, answer);
+    const size_t before = server.requests().size();
+    dismissToasts();
+    driver.tap(QStringLiteral("otp.confirm"));
+    ASSERT_TRUE(waitForRequests(before + 1));
+    ASSERT_TRUE(driver.waitFor([&] { return !otp().isLoading(); }));
+    driver.pump(20);
+  }
+  void runOutTheCountdown() {
+    for (int second = 0; second < EKycOtpState::kCountdownSeconds; ++second) screen()->secondElapsed();
+  }
+};
+
+TEST_F(OtpTest, SixBoxesMakeTheCodeAndEnableContinue) {
+  openOtp();
+  EXPECT_FALSE(confirmEnabled());
+  driver.type(QStringLiteral("otp.box0"), QStringLiteral("123456"));
+  EXPECT_EQ(otp().otp(), QStringLiteral("123456"));
+  EXPECT_TRUE(confirmEnabled());
+  for (int box = 0; box < 6; ++box) {
+    EXPECT_EQ(driver.property(QStringLiteral("otp.box%1").arg(box), "text").toString(), QString::number(box + 1));
+  }
+  driver.pressKey(Qt::Key_Backspace);  // the focus is on the last box
+  EXPECT_EQ(otp().otp(), QStringLiteral("12345"));
+  EXPECT_FALSE(confirmEnabled());
+  EXPECT_EQ(otp().otp1(), QStringLiteral("1"));
+}
+
+TEST_F(OtpTest, ExplanationForEachLeadCode) {
+  openOtp(EKycOtpState::kStepOneMode, "LEAD-01");
+  EXPECT_EQ(driver.property(QStringLiteral("otp.explanation"), "text").toString(),
+            QStringLiteral("Mã OTP đã được gửi về số điện thoại 0987654321 Vui lòng nhập để tiếp tục"));
+  driver.navigator().pop();
+  openOtp(EKycOtpState::kStepOneMode, "LEAD-09");
+  const QString text = driver.property(QStringLiteral("otp.explanation"), "text").toString();
+  EXPECT_TRUE(text.startsWith(QStringLiteral("Quý khách đã có thông tin đăng ký ở Zabrel với số điện thoại &nbsp;<b>0987654321</b> vui lòng")));
+  EXPECT_EQ(text.count(QStringLiteral("<b>0987654321</b>")), 2);
+}
+
+TEST_F(OtpTest, ATokenRoutesByTheStepCodeAndReplacesTheOtpScreen) {
+  openOtp();
+  typeCode(QStringLiteral("123456"));
+  confirmWith(reply("SUCCESS", "LEAD-01", R"({"jwt":"tok-9","lastStep":"3-3","type":""})"));
+  EXPECT_EQ(driver.navigator().routeNames(), (QStringList{"EKycStepOne", "EKycStepFourPointOne"}));
+  EXPECT_EQ(storedToken(), QStringLiteral("tok-9"));
+  EXPECT_EQ(eventNames(), QStringList{"REGISTER_eKYC_OTP"});
+  const auto& sent = server.requests().back();
+  EXPECT_TRUE(sent.target.endsWith("/user-api/lead-auth/public/api/confirmOTP")) << sent.target.toStdString();
+  EXPECT_TRUE(sent.body.contains(R"("sessionToConfirmed":"S-1","otp":"123456")")) << sent.body.toStdString();
+}
+
+TEST_F(OtpTest, ATokenlessSuccessOrAnUnknownCodeStaysOnTheOtpScreen) {
+  openOtp();
+  typeCode(QStringLiteral("123456"));
+  confirmWith(reply("SUCCESS", "LEAD-01", R"({"lastStep":"2"})"));
+  EXPECT_EQ(toasts, (std::vector<ShownToast>{{QString::fromUtf8(EKycOTPNotifier::kNoTokenMessage), true}}));
+  typeCode(QStringLiteral("123456"));
+  confirmWith(reply("SUCCESS", "LEAD-01", R"({"jwt":"t","lastStep":"3-4"})"));
+  EXPECT_EQ(driver.navigator().topName(), QStringLiteral("EKycOtp"));
+  EXPECT_FALSE(otp().isLoading());
+}
+
+TEST_F(OtpTest, RejectedCodesCountAndTheFourthClosesTheScreen) {
+  openOtp();
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    typeCode(QStringLiteral("111111"));
+    confirmWith(reply("FAIL", "OTP-01", "{}", "Mã OTP không đúng"));
+    EXPECT_EQ(otp().wrongOtpCount(), attempt);
+    EXPECT_EQ(driver.navigator().topName(), QStringLiteral("toast")) << "the request layer's message";
+    ASSERT_TRUE(screen());
+  }
+  // After a rejection the code is gone but the button stays enabled.
+  EXPECT_TRUE(otp().otp().isEmpty());
+  EXPECT_TRUE(confirmEnabled());
+  toasts.clear();
+  dismissToasts();
+  driver.tap(QStringLiteral("otp.confirm"));
+  EXPECT_EQ(toasts, (std::vector<ShownToast>{{QString::fromUtf8(EKycOTPNotifier::kLengthMessage), true}}));
+
+  typeCode(QStringLiteral("111111"));
+  confirmWith(reply("FAIL", "OTP-01", "{}", "Mã OTP không đúng"));
+  EXPECT_EQ(otp().wrongOtpCount(), 0);
+  EXPECT_EQ(toasts.back(), kLimitToast);
+  EXPECT_FALSE(screen()) << "the OTP screen closed";
+  EXPECT_EQ(driver.navigator().nameAt(0), QStringLiteral("EKycStepOne"));
+  EXPECT_EQ(driver.navigator().topName(), QStringLiteral("toast")) << "the limit message stays";
+}
+
+TEST_F(OtpTest, ResendIsInertDuringTheCountdownAndLimitedToThree) {
+  openOtp();
+  driver.tap(QStringLiteral("otp.resend"));
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_EQ(driver.property(QStringLiteral("otp.resend"), "color").value<QColor>(), QColor(0x6D, 0x76, 0x7E));
+  EXPECT_TRUE(driver.property(QStringLiteral("otp.countdown"), "text").toString().contains(QStringLiteral("> 180 <")));
+
+  for (int resend = 1; resend <= 3; ++resend) {
+    runOutTheCountdown();
+    EXPECT_TRUE(screen()->canResend());
+    EXPECT_EQ(driver.property(QStringLiteral("otp.resend"), "color").value<QColor>().rgba(), AppConfig::kFallbackGreen);
+    server.enqueueJson(200, reply("SUCCESS", "LEAD-01", R"({"sessionToConfirmed":"S-NEW"})"));
+    driver.tap(QStringLiteral("otp.resend"));
+    ASSERT_TRUE(waitForRequests(static_cast<size_t>(resend)));
+    EXPECT_EQ(screen()->countdown(), 180);
+    EXPECT_FALSE(screen()->canResend());
+    EXPECT_EQ(server.requests().back().target, QByteArray("/user-api/lead-auth/public/api/register"));
+  }
+  driver.pump(20);
+  EXPECT_EQ(driver.module().notifiers().get<EKycStepOneNotifier>().sessionToConfirmed(), QStringLiteral("S-1"))
+      << "a step 1 resend keeps the pending session";
+
+  runOutTheCountdown();
+  driver.tap(QStringLiteral("otp.resend"));
+  EXPECT_EQ(server.requests().size(), 3u);
+  EXPECT_EQ(toasts.back(), kLimitToast);
+  EXPECT_FALSE(screen());
+  EXPECT_EQ(otp().resendOtpCount(), 4) << "not reset by the limit";
+
+  // A later OTP screen refuses every resend until "Quay lại" resets the counters.
+  openOtp();
+  runOutTheCountdown();
+  driver.tap(QStringLiteral("otp.resend"));
+  EXPECT_FALSE(screen());
+  openOtp();
+  driver.tap(QStringLiteral("otp.back"));
+  EXPECT_EQ(otp().resendOtpCount(), 0);
+  EXPECT_FALSE(screen());
+}
+
+TEST_F(OtpTest, ExistingCustomerAndMessageDialogs) {
+  openOtp();
+  typeCode(QStringLiteral("123456"));
+  confirmWith(reply("SUCCESS", "LEAD-04"));
+  ASSERT_TRUE(driver.waitForItem(QStringLiteral("alertDialog.line1")));
+  EXPECT_TRUE(driver.property(QStringLiteral("alertDialog.line1"), "text").toString().contains(QStringLiteral(EKYC_SUPPORT_HOTLINE)));
+  EXPECT_EQ(otp().wrongOtpCount(), 0);
+  driver.tap(QStringLiteral("alertDialog.button:Đồng ý"));
+  EXPECT_EQ(driver.navigator().topName(), QStringLiteral("EKycOtp"));
+
+  typeCode(QStringLiteral("123456"));
+  confirmWith(reply("SUCCESS", "LEAD-05", "{}", "Vui lòng tải ứng dụng"));
+  ASSERT_TRUE(driver.waitForItem(QStringLiteral("alertDialog.line0")));
+  EXPECT_EQ(driver.property(QStringLiteral("alertDialog.line0"), "text").toString(), QStringLiteral("Vui lòng tải ứng dụng"));
+  driver.tap(QStringLiteral("alertDialog.button:Đồng ý"));
+  EXPECT_EQ(driver.urlOpener().opened(), QList<QUrl>{QUrl(QStringLiteral(EKYC_APP_DOWNLOAD_URL))});
+
+  driver.urlOpener().setCanOpen(false);
+  otp().openUrl();
+  EXPECT_EQ(toasts.back(), (ShownToast{QStringLiteral("Lỗi không tìm thấy Zabrel IXO"), false}));
+}
+
+TEST_F(OtpTest, AFailedCallKeepsTheButtonBusyUntilBack) {
+  openOtp();
+  typeCode(QStringLiteral("123456"));
+  // Dropped connections (Qt tries a dropped request once more).
+  server.enqueue({200, {}, {}, true});
+  server.enqueue({200, {}, {}, true});
+  driver.tap(QStringLiteral("otp.confirm"));
+  ASSERT_TRUE(waitForRequests(1));
+  driver.pump(100);
+  EXPECT_TRUE(otp().isLoading());
+  dismissToasts();
+  driver.tap(QStringLiteral("otp.back"));
+  EXPECT_FALSE(otp().isLoading());
+  EXPECT_EQ(driver.navigator().routeNames(), QStringList{"EKycStepOne"});
+}
+
+TEST_F(OtpTest, StepFourModeConfirmsTheApplicationAndOpensSuccess) {
+  openOtp(EKycOtpState::kStepFourMode);
+  typeCode(QStringLiteral("654321"));
+  testing::LogCapture log;
+  confirmWith(reply("FAIL", "OTP-01", "{}", "Sai mã"));
+  EXPECT_TRUE(log.contains(QStringLiteral("Step four confirm OTP")));
+  EXPECT_EQ(otp().wrongOtpCount(), 1);
+  EXPECT_EQ(otp().otp(), QStringLiteral("654321")) << "not cleared in this mode";
+  EXPECT_TRUE(server.requests().back().target.endsWith("/user-api/lead-auth/private/api/confirmOTP"));
+
+  confirmWith(reply("SUCCESS", "", R"({"accountNumber":"0912345678"})"));
+  EXPECT_EQ(driver.navigator().topName(), QStringLiteral("EKycSuccess"));
+  EXPECT_EQ(eventNames(), QStringList{"REGISTER_eKYC_CONFIRM_OTP"});
+}
+
+TEST_F(OtpTest, StepFourResendReplacesThePendingSession) {
+  openOtp(EKycOtpState::kStepFourMode);
+  runOutTheCountdown();
+  server.enqueueJson(200, reply("SUCCESS", "", R"({"sessionToConfirmed":"S-4"})"));
+  driver.tap(QStringLiteral("otp.resend"));
+  ASSERT_TRUE(waitForRequests(1));
+  auto& stepOne = driver.module().notifiers().get<EKycStepOneNotifier>();
+  ASSERT_TRUE(driver.waitFor([&] { return stepOne.sessionToConfirmed() == QLatin1String("S-4"); }));
+  EXPECT_EQ(eventNames(), QStringList{"REGISTER_eKYC_CONFIRM_OTP_RESEND"});
+}
+
+}  // namespace
+}  // namespace ekyc
