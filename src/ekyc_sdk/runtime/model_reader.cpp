@@ -182,23 +182,22 @@ void readWindow(GraphOp& op, tfl::Padding padding, int strideW, int strideH, con
   op.strideH = strideH;
 }
 
+// CONV_2D and DEPTHWISE_CONV_2D options share these fields (the depth multiplier is
+// derived from the filter instead).
+template <typename ConvolutionOptions>
+void readConvolution(GraphOp& op, const ConvolutionOptions* options, const std::string& label) {
+  if (options == nullptr) return;
+  readWindow(op, options->padding(), options->stride_w(), options->stride_h(), label);
+  op.dilationW = options->dilation_w_factor();
+  op.dilationH = options->dilation_h_factor();
+  op.activation = activationOf(options->fused_activation_function(), label);
+}
+
 void readOptions(GraphOp& op, const tfl::Operator& source, const std::string& label) {
   switch (op.kind) {
-    case OpKind::conv2d:
-      if (const auto* o = source.builtin_options_as_Conv2DOptions()) {
-        readWindow(op, o->padding(), o->stride_w(), o->stride_h(), label);
-        op.dilationW = o->dilation_w_factor();
-        op.dilationH = o->dilation_h_factor();
-        op.activation = activationOf(o->fused_activation_function(), label);
-      }
-      break;
+    case OpKind::conv2d: readConvolution(op, source.builtin_options_as_Conv2DOptions(), label); break;
     case OpKind::depthwiseConv2d:
-      if (const auto* o = source.builtin_options_as_DepthwiseConv2DOptions()) {
-        readWindow(op, o->padding(), o->stride_w(), o->stride_h(), label);
-        op.dilationW = o->dilation_w_factor();
-        op.dilationH = o->dilation_h_factor();
-        op.activation = activationOf(o->fused_activation_function(), label);
-      }
+      readConvolution(op, source.builtin_options_as_DepthwiseConv2DOptions(), label);
       break;
     case OpKind::maxPool2d:
     case OpKind::averagePool2d:
