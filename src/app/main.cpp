@@ -1,3 +1,3 @@
-#include "desktop_run.h"
+#include "desktop/desktop_run.h"
 
 int main(int argc, char** argv) { return ekyc::runDesktop(argc, argv); }

@@ -45,7 +45,7 @@ UiDriver::UiDriver(Options options) : _options(std::move(options)), _cameras(_op
     _host.answer(QStringLiteral("config"), QStringLiteral("set_config"), HostReply::success(*_options.configAnswer));
   }
   ModuleOptions moduleOptions;
-  moduleOptions.host = &_host;
+  moduleOptions.host = _options.host ? _options.host : &_host;
   moduleOptions.cameraFacility = &_cameras;
   moduleOptions.urlOpener = &_urlOpener;
   moduleOptions.screenSize = _options.screenSize;

@@ -27,6 +27,8 @@ class UiDriver {
     std::vector<CameraDescription> cameras = SimulatedCameraFacility::phoneCameras();
     QSize screenSize{390, 844};
     double bottomInset = 0;
+    // A host of the caller's instead of the scripted one (which then sees no calls).
+    HostBridge* host = nullptr;
   };
 
   UiDriver();

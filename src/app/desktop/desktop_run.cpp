@@ -1,11 +1,13 @@
 #include "desktop_run.h"
 
-#include "ekyc_module.h"
-#include "host/desktop_host_bridge.h"
-#include "log.h"
-#include "platform/operating_system.h"
-#include "platform/simulated_camera_facility.h"
-#include "platform/url_opener.h"
+#include "../../apis/api_helper.h"
+#include "../ekyc_module.h"
+#include "reference_backend_process.h"
+#include "../host/desktop_host_bridge.h"
+#include "../log.h"
+#include "../platform/operating_system.h"
+#include "../platform/simulated_camera_facility.h"
+#include "../platform/url_opener.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -17,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 namespace ekyc {
@@ -31,12 +34,18 @@ bool hasDisplay() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// The code the embedded reference backend accepts for every OTP.
+const char* kDevelopmentOtp = "246810";
+
 struct DesktopOptions {
   DesktopHostBridge::Options host;
   std::optional<OperatingSystem> os;
   QString cameras = QStringLiteral("phone");
   double bottomInset = 0;
   QString screenshotPath;
+  QString backendUrl;    // an already running backend
+  QString backendState;  // state folder of the embedded one
+  bool noBackend = false;
 };
 
 std::optional<DesktopOptions> parseOptions(const QStringList& arguments) {
@@ -53,7 +62,11 @@ std::optional<DesktopOptions> parseOptions(const QStringList& arguments) {
   const QCommandLineOption cameras(QStringLiteral("cameras"), QStringLiteral("phone (back and front), none, or error."), QStringLiteral("kind"), QStringLiteral("phone"));
   const QCommandLineOption inset(QStringLiteral("bottom-inset"), QStringLiteral("Home-indicator height in points."), QStringLiteral("points"), QStringLiteral("0"));
   const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Write the first screen to this PNG and exit."), QStringLiteral("png"));
-  parser.addOptions({configFile, configJson, noConfig, closeAnswer, noClose, hostLog, os, cameras, inset, screenshot});
+  const QCommandLineOption backendUrl(QStringLiteral("backend-url"), QStringLiteral("Talk to this backend instead of starting the reference backend."), QStringLiteral("url"));
+  const QCommandLineOption backendState(QStringLiteral("backend-state"), QStringLiteral("State folder of the reference backend (kept between runs)."), QStringLiteral("dir"));
+  const QCommandLineOption noBackend(QStringLiteral("no-backend"), QStringLiteral("Start no backend; use the build's addresses for the configured environment."));
+  parser.addOptions({configFile, configJson, noConfig, closeAnswer, noClose, hostLog, os, cameras, inset, screenshot,
+                     backendUrl, backendState, noBackend});
   parser.process(arguments);
 
   DesktopOptions options;
@@ -81,6 +94,9 @@ std::optional<DesktopOptions> parseOptions(const QStringList& arguments) {
   options.cameras = parser.value(cameras);
   options.bottomInset = parser.value(inset).toDouble();
   options.screenshotPath = parser.value(screenshot);
+  options.backendUrl = parser.value(backendUrl);
+  options.backendState = parser.value(backendState);
+  options.noBackend = parser.isSet(noBackend);
   return options;
 }
 
@@ -106,6 +122,26 @@ int runDesktop(int argc, char** argv) {
   if (!options) return 2;
   if (headless && options->screenshotPath.isEmpty()) options->screenshotPath = QStringLiteral("ekyc_first_screen.png");
   setOperatingSystemOverride(options->os);
+
+  // The embedded default: the reference backend on loopback, in development mode.
+  std::unique_ptr<ReferenceBackendProcess> backend;
+  if (!options->backendUrl.isEmpty()) {
+    ApiHelper::setBaseUrlOverride(options->backendUrl.endsWith(QLatin1Char('/')) ? options->backendUrl
+                                                                                  : options->backendUrl + QLatin1Char('/'));
+  } else if (!options->noBackend) {
+    ReferenceBackendProcess::Options backendOptions;
+    backendOptions.stateDir = options->backendState;
+    backendOptions.fixedOtp = QString::fromLatin1(kDevelopmentOtp);
+    backend = std::make_unique<ReferenceBackendProcess>(backendOptions);
+    QString error;
+    if (!backend->start(&error)) {
+      std::fprintf(stderr, "BACKEND: %s\n", qPrintable(error));
+      return 1;
+    }
+    ApiHelper::setBaseUrlOverride(backend->baseUrl());
+    std::printf("BACKEND: the reference backend accepts the OTP %s\n", kDevelopmentOtp);
+    std::fflush(stdout);
+  }
 
   DesktopHostBridge host(options->host);
   SimulatedCameraFacility cameraFacility;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace ekyc {
+
+// The reference backend as a child process on loopback: started with a free port, its
+// address read from the line it prints, stopped (SIGTERM) when this object goes.
+class ReferenceBackendProcess {
+ public:
+  struct Options {
+    QString executable = defaultExecutable();
+    QString stateDir;        // empty: the backend's own default
+    QString fixedOtp;        // development mode with this code; empty: no development mode
+    QStringList extraArguments;
+    int startTimeoutMs = 20000;
+  };
+
+  explicit ReferenceBackendProcess(Options options);
+  ~ReferenceBackendProcess();
+  ReferenceBackendProcess(const ReferenceBackendProcess&) = delete;
+  ReferenceBackendProcess& operator=(const ReferenceBackendProcess&) = delete;
+
+  // Starts it and waits for its port; on failure `error` says why.
+  bool start(QString* error);
+  void stop();
+  bool isRunning() const;
+
+  // "http://127.0.0.1:<port>/".
+  QString baseUrl() const;
+  const QString& logPath() const { return _logPath; }
+  const QString& databasePath() const { return _databasePath; }
+
+  // The backend built with this module (set by the build), if any.
+  static QString defaultExecutable();
+
+ private:
+  Options _options;
+  std::unique_ptr<QProcess> _process;
+  int _port = 0;
+  QString _logPath;
+  QString _databasePath;
+};
+
+}  // namespace ekyc

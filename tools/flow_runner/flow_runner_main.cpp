@@ -1,0 +1,73 @@
+// The module's main job without a display: the reference backend on loopback, the module
+// in-process with the simulated host and cameras, and a walk through the screens that
+// leaves a screenshot of each.
+#include "apis/api_helper.h"
+#include "app/desktop/reference_backend_process.h"
+#include "app/host/desktop_host_bridge.h"
+#include "app/log.h"
+#include "flow_walk.h"
+#include "ui_driver.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+  QGuiApplication app(argc, argv);
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Walks the eKYC flow against the reference backend."));
+  parser.addHelpOption();
+  const QCommandLineOption screenshots(QStringLiteral("screenshots"), QStringLiteral("Folder for the screenshots."), QStringLiteral("dir"), QStringLiteral("screenshots"));
+  const QCommandLineOption stateDir(QStringLiteral("backend-state"), QStringLiteral("The reference backend's state folder (kept between runs, so a second run resumes)."), QStringLiteral("dir"));
+  const QCommandLineOption hostLog(QStringLiteral("host-log"), QStringLiteral("File that records every host call."), QStringLiteral("file"));
+  const QCommandLineOption phone(QStringLiteral("phone"), QStringLiteral("Mobile number to register."), QStringLiteral("digits"), QStringLiteral("0912345678"));
+  const QCommandLineOption idNumber(QStringLiteral("id-number"), QStringLiteral("ID number to register."), QStringLiteral("digits"), QStringLiteral("079203001234"));
+  parser.addOptions({screenshots, stateDir, hostLog, phone, idNumber});
+  parser.process(app);
+
+  const QString developmentOtp = QStringLiteral("246810");
+  ekyc::ReferenceBackendProcess::Options backendOptions;
+  backendOptions.stateDir = parser.value(stateDir);
+  backendOptions.fixedOtp = developmentOtp;
+  ekyc::ReferenceBackendProcess backend(backendOptions);
+  QString error;
+  if (!backend.start(&error)) {
+    std::fprintf(stderr, "FLOW: %s\n", qPrintable(error));
+    return 1;
+  }
+
+  ekyc::DesktopHostBridge::Options hostOptions;
+  hostOptions.configAnswer = QStringLiteral(R"({"partner_code":"DESKTOP","color":"#1E9F5A","device_type":"MOBILE","logo_ratio":3,"env":"dev"})");
+  hostOptions.logPath = parser.value(hostLog);
+  ekyc::DesktopHostBridge host(hostOptions);
+
+  ekyc::testing::UiDriver::Options driverOptions;
+  driverOptions.host = &host;
+  driverOptions.configAnswer.reset();
+  ekyc::testing::UiDriver driver(driverOptions);
+  if (!driver.start()) {
+    std::fprintf(stderr, "FLOW: the module did not start\n");
+    return 1;
+  }
+  ekyc::ApiHelper::setBaseUrlOverride(backend.baseUrl());
+
+  ekyc::flow::WalkOptions walk;
+  walk.screenshotDir = parser.value(screenshots);
+  walk.phone = parser.value(phone);
+  walk.idNumber = parser.value(idNumber);
+  walk.otp = developmentOtp;
+  QDir().mkpath(walk.screenshotDir);
+  const QString failure = ekyc::flow::walkStepOneAndOtp(driver, walk);
+  if (!failure.isEmpty()) {
+    std::fprintf(stderr, "FLOW: stopped: %s\n", qPrintable(failure));
+    return 1;
+  }
+  std::printf("FLOW: done; screenshots in %s, backend log %s\n", qPrintable(QDir(walk.screenshotDir).absolutePath()),
+              qPrintable(backend.logPath()));
+  return 0;
+}
