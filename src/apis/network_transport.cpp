@@ -1,62 +1,64 @@
 #include "network_transport.h"
 
-#include <QCoreApplication>
-#include <QCoro/QCoroNetworkReply>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
+#include <QCoro/QCoroSignal>
+#include <QUrl>
 #include <memory>
 
 #include "api_error.h"
+#include "http_exchange.h"
 
 namespace ekyc {
 namespace {
 
-// One manager for the process, owned by the application so it goes before Qt does.
-QNetworkAccessManager& networkManager() {
-  static QPointer<QNetworkAccessManager> manager;
-  if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
-  return *manager;
+bool holdsLineBreak(const QString& text) {
+  return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
 }
 
-QNetworkRequest toNetworkRequest(const HttpRequest& request) {
-  QNetworkRequest networkRequest(QUrl(request.address));
-  for (const auto& header : request.headers) networkRequest.setRawHeader(header.first.toUtf8(), header.second.toUtf8());
-  return networkRequest;
+// Request line and headers. The target is the address's path and query as written, so a
+// path beginning with "/" goes out with its "//".
+QByteArray requestHead(const HttpRequest& request, const QUrl& url) {
+  QByteArray target = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+  if (target.isEmpty()) target = "/";
+  QByteArray host = url.host(QUrl::FullyEncoded).toUtf8();
+  if (host.contains(':')) host = '[' + host + ']';
+  if (url.port() != -1) host += ':' + QByteArray::number(url.port());
+
+  QByteArray head = (request.method == HttpRequest::Method::Get ? "GET " : "POST ") + target + " HTTP/1.1\r\n";
+  head += "Host: " + host + "\r\n";
+  for (const auto& header : request.headers) {
+    // A line break in a value would start a header of its own.
+    if (holdsLineBreak(header.first) || holdsLineBreak(header.second)) {
+      throw ApiError(ApiError::Kind::Transport, QStringLiteral("header %1 holds a line break").arg(header.first));
+    }
+    head += header.first.toUtf8() + ": " + header.second.toUtf8() + "\r\n";
+  }
+  if (request.method == HttpRequest::Method::Post) {
+    head += "Content-Length: " + QByteArray::number(request.body.value_or(QByteArray()).size()) + "\r\n";
+  }
+  head += "Connection: close\r\n\r\n";
+  return head;
 }
 
-QNetworkReply* start(const HttpRequest& request) {
-  const QNetworkRequest networkRequest = toNetworkRequest(request);
-  if (request.method == HttpRequest::Method::Get) return networkManager().get(networkRequest);
-  return networkManager().post(networkRequest, request.body.value_or(QByteArray()));
+std::unique_ptr<HttpExchange, void (*)(HttpExchange*)> startExchange(const HttpRequest& request) {
+  const QUrl url(request.address);
+  const QString scheme = url.scheme();
+  if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    throw ApiError(ApiError::Kind::Transport, QStringLiteral("not an http(s) address: ") + request.address);
+  }
+  // Freed from the event loop: its socket may still be delivering a signal.
+  return {new HttpExchange(url, requestHead(request, url), request.body.value_or(QByteArray())),
+          [](HttpExchange* exchange) { exchange->deleteLater(); }};
 }
-
-// An HTTP status with a body counts as a reply, whatever the status; anything that stopped
-// the exchange before the reply was whole (including a connection dropped mid-body) does not.
-bool arrivedWhole(const QNetworkReply& reply) {
-  if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return false;
-  const QNetworkReply::NetworkError error = reply.error();
-  const bool transportLevel = error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
-  return !transportLevel && error != QNetworkReply::ProtocolFailure;
-}
-
-struct DeleteLater {
-  void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
 
 }  // namespace
 
 QCoro::Task<ApiReply> sendRequest(HttpRequest request) {
-  std::unique_ptr<QNetworkReply, DeleteLater> reply(start(request));
-  co_await reply.get();
-  if (!arrivedWhole(*reply)) {
-    throw ApiError(ApiError::Kind::Transport, request.address + QString::fromLatin1(": ") + reply->errorString());
+  const auto exchange = startExchange(request);
+  if (!exchange->isDone()) co_await qCoro(exchange.get(), &HttpExchange::finished);
+  if (!exchange->reply()) {
+    throw ApiError(ApiError::Kind::Transport, request.address + QString::fromLatin1(": ") + exchange->error());
   }
-  ApiReply result;
-  result.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  result.body = reply->readAll();
-  co_return result;
+  co_return *exchange->reply();
 }
 
 }  // namespace ekyc

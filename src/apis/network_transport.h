@@ -15,8 +15,8 @@ struct HttpRequest {
   std::optional<QByteArray> body;  // none: the request carries no body
 };
 
-// Sends one request on the process's network manager and waits for the whole reply.
-// No time limit, no retry. Throws ApiError(Transport) when no HTTP reply arrives whole.
+// Sends one request and waits for the whole reply. No time limit, no retry, no redirect
+// followed. Throws ApiError(Transport) when no whole HTTP reply arrives.
 QCoro::Task<ApiReply> sendRequest(HttpRequest request);
 
 }  // namespace ekyc

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QTcpServer>
+#include <deque>
+#include <vector>
+
+class QTcpSocket;
+
+namespace ekyc::testing {
+
+using RawHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// Header value by case-insensitive name; empty when absent.
+QByteArray headerValue(const RawHeaders& headers, const QByteArray& name);
+
+struct RecordedPart {
+  RawHeaders headers;
+  QByteArray content;
+};
+
+// One request exactly as it came over the wire.
+struct RecordedRequest {
+  QByteArray method;
+  QByteArray target;   // raw request target: path and query as sent
+  RawHeaders headers;  // in the order sent
+  QByteArray body;
+
+  QByteArray header(const QByteArray& name) const { return headerValue(headers, name); }
+  bool hasHeader(const QByteArray& name) const;
+  // The parts of a multipart/form-data body, split at the boundary its Content-Type names.
+  std::vector<RecordedPart> multipartParts() const;
+};
+
+struct ScriptedReply {
+  int status = 200;
+  QByteArray body = R"({"status":"SUCCESS","code":"","message":"","path":"","requestId":""})";
+  QByteArray contentType = "application/json";
+  bool dropConnection = false;  // close the socket without answering
+};
+
+// A loopback HTTP/1.1 server on the test's event loop: records every request and answers
+// from a queue of scripted replies (the default reply when the queue is empty).
+class RecordingServer : public QObject {
+ public:
+  RecordingServer();
+
+  QString baseUrl() const;  // "http://127.0.0.1:<port>/"
+  void enqueue(ScriptedReply reply) { _script.push_back(std::move(reply)); }
+  void enqueueJson(int status, const QByteArray& body) { enqueue({status, body, "application/json", false}); }
+
+  const std::vector<RecordedRequest>& requests() const { return _requests; }
+  const RecordedRequest& last() const { return _requests.back(); }
+
+ private:
+  void accept();
+  void read(QTcpSocket* socket);
+  void answer(QTcpSocket* socket);
+
+  QTcpServer _server;
+  QHash<QTcpSocket*, QByteArray> _buffers;
+  std::deque<ScriptedReply> _script;
+  std::vector<RecordedRequest> _requests;
+};
+
+}  // namespace ekyc::testing
