@@ -53,6 +53,8 @@ struct EntryCase {
   bool idError;
 };
 
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.phone << " / " << c.id; }
+
 class StepOneEntryTest : public StepOneTest, public ::testing::WithParamInterface<EntryCase> {};
 
 TEST_P(StepOneEntryTest, PhoneAndIdRulesDecideWhetherTheRegistrationStarts) {
@@ -135,6 +137,15 @@ TEST_F(StepOneTest, ARejectionShowsTheBackendMessage) {
   EXPECT_EQ(toasts, (std::vector<ShownToast>{rejected, rejected})) << "once by the request layer, once here";
   EXPECT_TRUE(eventNames().isEmpty());
   EXPECT_FALSE(notifier().isLoading());
+}
+
+TEST_F(StepOneTest, TheTypedNumbersAreShownAgainAfterTheOtpScreen) {
+  registerWith(registration("LEAD-01", R"({"sessionToConfirmed":"S-1"})"));
+  ASSERT_EQ(driver.navigator().topName(), QStringLiteral("EKycOtp"));
+  driver.tap(QStringLiteral("otp.back"));
+  ASSERT_TRUE(driver.waitFor([&] { return driver.navigator().depth() == 1; }));
+  EXPECT_EQ(driver.property(QStringLiteral("stepOne.phone.input"), "text").toString(), QStringLiteral("0912345678"));
+  EXPECT_EQ(driver.property(QStringLiteral("stepOne.idNumber.input"), "text").toString(), QStringLiteral("123456789012"));
 }
 
 TEST_F(StepOneTest, ABrokenReplyOnlyReleasesTheButton) {
