@@ -1,6 +1,7 @@
 #include "recording_server.h"
 
 #include <QTcpSocket>
+#include <cctype>
 
 namespace ekyc::testing {
 
@@ -74,6 +75,10 @@ void RecordingServer::accept() {
 void RecordingServer::read(QTcpSocket* socket) {
   QByteArray& buffer = _buffers[socket];
   buffer += socket->readAll();
+  if (!buffer.isEmpty() && !std::isupper(static_cast<unsigned char>(buffer[0]))) {
+    socket->abort();  // not HTTP (a TLS handshake, say)
+    return;
+  }
   const int headerEnd = buffer.indexOf("\r\n\r\n");
   if (headerEnd < 0) return;
   QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
@@ -99,6 +104,11 @@ void RecordingServer::answer(QTcpSocket* socket) {
   }
   if (reply.dropConnection) {
     socket->abort();
+    return;
+  }
+  if (!reply.raw.isEmpty()) {
+    socket->write(reply.raw);
+    socket->disconnectFromHost();
     return;
   }
   QByteArray bytes = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";

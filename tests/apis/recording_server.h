@@ -42,6 +42,7 @@ struct ScriptedReply {
   QByteArray body = R"({"status":"SUCCESS","code":"","message":"","path":"","requestId":""})";
   QByteArray contentType = "application/json";
   bool dropConnection = false;  // close the socket without answering
+  QByteArray raw;               // when set: written as it is in place of the reply, then the socket closes
 };
 
 // A loopback HTTP/1.1 server on the test's event loop: records every request and answers
