@@ -105,7 +105,7 @@ TEST_F(ComponentViewsTest, TypingClearsTheErrorAndBringsBackTheSubtitle) {
   EXPECT_FALSE(driver.find(QStringLiteral("withError.error")));
   EXPECT_TRUE(driver.find(QStringLiteral("withError.subtitle")));
   EXPECT_EQ(probe->valuesOf(QStringLiteral("withError")), QList<QVariant>{QStringLiteral("123")});
-  driver.tap(QStringLiteral("outside"));
+  driver.tapOutside();
   EXPECT_FALSE(state->property("showErrorOutline").toBool());
   EXPECT_EQ(probe->valuesOf(QStringLiteral("withErrorLostFocus")).size(), 1);
 }

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, StepOneEntryTest,
 
 TEST_F(StepOneTest, OnlyTheTenthDigitClearsThePhoneError) {
   driver.type(QStringLiteral("stepOne.phone.input"), QStringLiteral("091"));
-  driver.tap(QStringLiteral("EKycStepOne"));  // leave the field
+  driver.tapOutside();  // leave the field
   ASSERT_TRUE(driver.waitFor([&] { return !shownPhoneError().isEmpty(); }));
   EXPECT_EQ(driver.property(QStringLiteral("stepOne.phone.remainder"), "text").toString(), QStringLiteral("Còn lại 7/10 số"));
   driver.type(QStringLiteral("stepOne.phone.input"), QStringLiteral("234567"));

@@ -80,6 +80,8 @@ bool UiDriver::tapAt(QPointF scenePoint) {
   return true;
 }
 
+bool UiDriver::tapOutside() { return tapAt(QPointF(8, window()->height() - 8)); }
+
 bool UiDriver::tapItem(QQuickItem* item) {
   if (!item) return false;
   return tapAt(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)));

@@ -52,6 +52,8 @@ class UiDriver {
   bool tap(const QString& objectName);
   bool tapItem(QQuickItem* item);
   bool tapAt(QPointF scenePoint);
+  // A tap on the bottom corner, where screens keep no control: takes the focus away.
+  bool tapOutside();
   // Taps the field to focus it, then types the text key by key.
   bool type(const QString& objectName, const QString& text);
   // One key press and release on whatever has the focus.

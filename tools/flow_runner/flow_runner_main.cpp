@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   }
 
   ekyc::DesktopHostBridge::Options hostOptions;
-  hostOptions.configAnswer = QStringLiteral(R"({"partner_code":"DESKTOP","color":"#1E9F5A","device_type":"MOBILE","logo_ratio":3,"env":"dev"})");
+  hostOptions.configAnswer = ekyc::DesktopHostBridge::defaultConfigAnswer(backend.logoUrl());
   hostOptions.logPath = parser.value(hostLog);
   ekyc::DesktopHostBridge host(hostOptions);
 

@@ -28,7 +28,7 @@ class Walk {
     shoot(QStringLiteral("step_one"));
     _driver.type(QStringLiteral("stepOne.phone.input"), _options.phone);
     _driver.type(QStringLiteral("stepOne.idNumber.input"), _options.idNumber);
-    _driver.tap(QStringLiteral("EKycStepOne"));
+    _driver.tapOutside();
     shoot(QStringLiteral("step_one_filled"));
     _driver.tap(QStringLiteral("stepOne.submit"));
 

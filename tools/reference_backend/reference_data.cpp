@@ -157,6 +157,12 @@ std::optional<std::filesystem::path> ReferenceData::cardImage(const std::string&
   return std::nullopt;
 }
 
+std::optional<std::filesystem::path> ReferenceData::logoImage() const {
+  const auto path = dir_ / "logo.png";
+  if (std::filesystem::is_regular_file(path)) return path;
+  return std::nullopt;
+}
+
 std::optional<ordered_json> ReferenceData::dao(const std::string& code) const {
   const auto found = daos_.find(code);
   if (found == daos_.end()) return std::nullopt;

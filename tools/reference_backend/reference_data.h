@@ -43,6 +43,8 @@ class ReferenceData {
   const nlohmann::ordered_json& cards() const { return cards_; }
   std::optional<nlohmann::ordered_json> card(const std::string& cardType) const;
   std::optional<std::filesystem::path> cardImage(const std::string& fileName) const;
+  // The bank logo the desktop host hands to the module.
+  std::optional<std::filesystem::path> logoImage() const;
 
   std::optional<nlohmann::ordered_json> dao(const std::string& code) const;
 

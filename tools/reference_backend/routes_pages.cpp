@@ -6,6 +6,7 @@
 
 #include <httplib.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -16,6 +17,13 @@ namespace {
 void sendHtml(Exchange& ex, int status, const std::string& html) {
   ex.response.status = status;
   ex.response.set_content(html, "text/html; charset=utf-8");
+}
+
+void sendPicture(Exchange& ex, const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  ex.response.set_content(bytes.str(), file.extension() == ".png" ? "image/png" : "image/jpeg");
 }
 
 std::string yesNo(const nlohmann::json& profile, const char* key) {
@@ -90,10 +98,16 @@ void addPageRoutes(Router& router) {
       ex.send(ex.envelope(kFail, "IMG-01", "Không tìm thấy ảnh thẻ"), 404);
       return;
     }
-    std::ifstream in(*file, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    ex.response.set_content(bytes.str(), file->extension() == ".png" ? "image/png" : "image/jpeg");
+    sendPicture(ex, *file);
+  });
+
+  router.get("static/logo.png", Access::Public, [&ctx](Exchange& ex) {
+    const auto file = ctx.data.logoImage();
+    if (!file) {
+      ex.send(ex.envelope(kFail, "IMG-02", "Không tìm thấy logo"), 404);
+      return;
+    }
+    sendPicture(ex, *file);
   });
 
   // The token travels in the query, as the client's web view cannot send headers.

@@ -25,11 +25,6 @@
 namespace ekyc {
 namespace {
 
-// What the simulated host answers to "set_config" unless told otherwise.
-const char* kDefaultHostConfig =
-    R"({"partner_code":"DESKTOP","color":"#1E9F5A","device_type":"MOBILE","referral_code":"",)"
-    R"("campaign_id":"","logo_ratio":3,"env":"dev"})";
-
 bool hasDisplay() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
@@ -46,6 +41,7 @@ struct DesktopOptions {
   QString backendUrl;    // an already running backend
   QString backendState;  // state folder of the embedded one
   bool noBackend = false;
+  bool customConfig = false;
 };
 
 std::optional<DesktopOptions> parseOptions(const QStringList& arguments) {
@@ -70,7 +66,8 @@ std::optional<DesktopOptions> parseOptions(const QStringList& arguments) {
   parser.process(arguments);
 
   DesktopOptions options;
-  options.host.configAnswer = QString::fromUtf8(kDefaultHostConfig);
+  options.host.configAnswer = DesktopHostBridge::defaultConfigAnswer();
+  options.customConfig = parser.isSet(configFile) || parser.isSet(configJson) || parser.isSet(noConfig);
   if (parser.isSet(configFile)) {
     QString error;
     options.host.configAnswer = DesktopHostBridge::readConfigFile(parser.value(configFile), &error);
@@ -139,6 +136,7 @@ int runDesktop(int argc, char** argv) {
       return 1;
     }
     ApiHelper::setBaseUrlOverride(backend->baseUrl());
+    if (!options->customConfig) options->host.configAnswer = DesktopHostBridge::defaultConfigAnswer(backend->logoUrl());
     std::printf("BACKEND: the reference backend accepts the OTP %s\n", kDevelopmentOtp);
     std::fflush(stdout);
   }

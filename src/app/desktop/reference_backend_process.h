@@ -32,6 +32,8 @@ class ReferenceBackendProcess {
 
   // "http://127.0.0.1:<port>/".
   QString baseUrl() const;
+  // The bank logo it serves.
+  QString logoUrl() const { return baseUrl() + QStringLiteral("static/logo.png"); }
   const QString& logPath() const { return _logPath; }
   const QString& databasePath() const { return _databasePath; }
 

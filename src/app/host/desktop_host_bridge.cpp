@@ -2,6 +2,9 @@
 
 #include "host_channels.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 
 #include <cstdio>
 
@@ -44,6 +47,18 @@ void DesktopHostBridge::invokeMethod(const QString& channel, const QString& meth
   } else {
     reply(HostReply::notImplemented());
   }
+}
+
+QString DesktopHostBridge::defaultConfigAnswer(const QString& logoUrl) {
+  QJsonObject config{{QStringLiteral("partner_code"), QStringLiteral("DESKTOP")},
+                     {QStringLiteral("color"), QStringLiteral("#1E9F5A")},
+                     {QStringLiteral("device_type"), QStringLiteral("MOBILE")},
+                     {QStringLiteral("referral_code"), QString()},
+                     {QStringLiteral("campaign_id"), QString()},
+                     {QStringLiteral("logo_ratio"), 3},
+                     {QStringLiteral("env"), QStringLiteral("dev")}};
+  if (!logoUrl.isEmpty()) config.insert(QStringLiteral("logo"), logoUrl);
+  return QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact));
 }
 
 std::optional<QString> DesktopHostBridge::readConfigFile(const QString& path, QString* error) {

@@ -29,6 +29,10 @@ class DesktopHostBridge : public HostBridge {
   void invokeMethod(const QString& channel, const QString& method, const QVariant& argument,
                     ReplyCallback reply) override;
 
+  // What the simulated host answers to "set_config" unless told otherwise; an empty logo
+  // address leaves the logo out.
+  static QString defaultConfigAnswer(const QString& logoUrl = {});
+
   // Reads the config answer from a JSON file; the file text is passed on as it is.
   static std::optional<QString> readConfigFile(const QString& path, QString* error);
 

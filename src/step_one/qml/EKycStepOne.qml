@@ -12,16 +12,18 @@ Rectangle {
     objectName: "EKycStepOne"
     color: "white"
 
-    // A tap outside the fields takes the keyboard focus away.
-    MouseArea {
-        anchors.fill: parent
-        onClicked: page.forceActiveFocus()
-    }
-
     Flickable {
+        id: flickable
         anchors.fill: parent
-        contentHeight: content.implicitHeight + 32
+        contentHeight: Math.max(height, content.implicitHeight + 32)
         boundsBehavior: Flickable.StopAtBounds
+
+        // A tap outside the fields takes the keyboard focus away.
+        MouseArea {
+            width: flickable.width
+            height: flickable.contentHeight
+            onClicked: page.forceActiveFocus()
+        }
 
         Column {
             id: content
