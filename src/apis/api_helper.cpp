@@ -1,7 +1,5 @@
 #include "api_helper.h"
 
-#include <QFile>
-
 #include "../app/app_config.h"
 #include "../app/app_data.h"
 #include "../app/build_config.h"
@@ -14,6 +12,8 @@
 #include "multipart_body.h"
 #include "network_transport.h"
 #include "reply_decoding.h"
+
+#include <QFile>
 
 namespace ekyc {
 namespace {

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "api_reply.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
-#include <optional>
 
-#include "api_reply.h"
+#include <optional>
 
 namespace ekyc {
 

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
-#include <optional>
-
 #include "api_reply.h"
 #include "reply_decoding.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
 
 namespace ekyc::endpoint {
 

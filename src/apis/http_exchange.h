@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QObject>
-#include <QUrl>
-#include <optional>
-
 #include "api_reply.h"
 #include "http_response_parser.h"
+
+#include <QObject>
+#include <QUrl>
+
+#include <optional>
 
 class QTcpSocket;
 

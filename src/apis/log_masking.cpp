@@ -1,8 +1,8 @@
 #include "log_masking.h"
 
-#include <QRegularExpression>
-
 #include "api_helper.h"
+
+#include <QRegularExpression>
 
 namespace ekyc {
 

@@ -1,11 +1,12 @@
 #include "network_transport.h"
 
-#include <QCoro/QCoroSignal>
-#include <QUrl>
-#include <memory>
-
 #include "api_error.h"
 #include "http_exchange.h"
+
+#include <QCoro/QCoroSignal>
+#include <QUrl>
+
+#include <memory>
 
 namespace ekyc {
 namespace {

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
-#include <optional>
-
 #include "api_reply.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
 
 namespace ekyc {
 

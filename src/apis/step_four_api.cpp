@@ -1,10 +1,10 @@
 #include "step_four_api.h"
 
-#include <QUrl>
-
 #include "api_helper.h"
 #include "endpoint_call.h"
 #include "models/request/step_four_otp_confirm_request_model.h"
+
+#include <QUrl>
 
 namespace ekyc {
 namespace {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
-
 #include "models/request/four_point_one_request_model.h"
 #include "models/request/four_point_two_request_model.h"
 #include "models/response/card_info_response_model.h"
@@ -11,6 +9,8 @@
 #include "models/response/lead_info_response_model_41.h"
 #include "models/response/province_response_model.h"
 #include "models/response/step_one_response_model.h"
+
+#include <QCoro/QCoroTask>
 
 namespace ekyc {
 

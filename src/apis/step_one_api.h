@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
-
 #include "models/response/step_one_confirm_otp_response_model.h"
 #include "models/response/step_one_response_model.h"
+
+#include <QCoro/QCoroTask>
 
 namespace ekyc {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
-
 #include "models/response/capture_back_response_model.h"
 #include "models/response/capture_front_response_model.h"
+
+#include <QCoro/QCoroTask>
 
 namespace ekyc {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
-
 #include "models/request/step_two_request_models.h"
 #include "models/response/search_special_account_response_model.h"
 #include "models/response/select_account_response_model.h"
+
+#include <QCoro/QCoroTask>
 
 namespace ekyc {
 

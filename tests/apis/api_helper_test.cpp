@@ -1,10 +1,11 @@
-#include <QTemporaryDir>
-#include <functional>
-
 #include "api_test_fixture.h"
 #include "app/app_config.h"
 #include "app/build_config.h"
 #include "app/platform/operating_system.h"
+
+#include <QTemporaryDir>
+
+#include <functional>
 
 namespace ekyc::testing {
 namespace {

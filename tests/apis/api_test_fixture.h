@@ -1,11 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <QCoro/QCoroTask>
-#include <optional>
-#include <vector>
-
 #include "apis/api_error.h"
 #include "apis/api_helper.h"
 #include "app/app_data.h"
@@ -13,19 +7,16 @@
 #include "log_capture.h"
 #include "recording_server.h"
 #include "run_task.h"
+#include "shown_toast.h"
 #include "ui_driver.h"
 
+#include <QCoro/QCoroTask>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
 namespace ekyc::testing {
-
-struct ShownToast {
-  QString message;
-  bool error;
-  bool operator==(const ShownToast&) const = default;
-};
-
-inline void PrintTo(const ShownToast& toast, std::ostream* os) {
-  *os << (toast.error ? "error:" : "plain:") << toast.message.toStdString();
-}
 
 // A fresh process pointed at a loopback recording server, with toasts and log lines captured.
 class ApiTest : public ::testing::Test {

@@ -1,11 +1,12 @@
-#include <QTemporaryDir>
-#include <functional>
-
 #include "api_test_fixture.h"
 #include "apis/step_four_api.h"
 #include "apis/step_one_api.h"
 #include "apis/step_three_api.h"
 #include "apis/step_two_api.h"
+
+#include <QTemporaryDir>
+
+#include <functional>
 
 namespace ekyc::testing {
 namespace {

@@ -1,6 +1,7 @@
 #include "recording_server.h"
 
 #include <QTcpSocket>
+
 #include <cctype>
 
 namespace ekyc::testing {

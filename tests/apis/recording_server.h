@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 #include <QTcpServer>
+
 #include <deque>
 #include <vector>
 

@@ -1,7 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <functional>
-
 #include "apis/models/request/four_point_one_request_model.h"
 #include "apis/models/request/four_point_two_request_model.h"
 #include "apis/models/request/step_four_otp_confirm_request_model.h"
@@ -14,6 +10,10 @@
 #include "apis/models/response/province_response_model.h"
 #include "apis/models/response/search_special_account_response_model.h"
 #include "apis/models/response/step_one_confirm_otp_response_model.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
 
 namespace ekyc {
 namespace {
@@ -144,6 +144,20 @@ TEST(Defaults, TheTwoLeadRecordsDiffer) {
   EXPECT_FALSE(set.data.isReceiveAtHome);
   EXPECT_EQ(set.data.secretQuestion, QStringLiteral("SQS"));
   EXPECT_TRUE(set.data.isUseCurAddress);
+
+  // Both write the person and the addresses in the middle, where they read them.
+  const std::vector<std::string> keys41 = keysOf(lead41.toJson()["data"]);
+  const std::vector<std::string> keys42 = keysOf(lead42.toJson()["data"]);
+  ASSERT_EQ(keys41.size(), 35u);
+  EXPECT_EQ(std::vector<std::string>(keys41.begin() + 7, keys41.begin() + 16),
+            (std::vector<std::string>{"status", "phone", "pid", "email", "dob", "gender", "fullName",
+                                      "residentialAddress", "residentialWard"}));
+  EXPECT_EQ(keys41.back(), "pidIssueLoc");
+  EXPECT_EQ(std::vector<std::string>(keys42.begin() + 9, keys42.begin() + 17),
+            (std::vector<std::string>{"kss2Status", "phone", "pid", "email", "dob", "gender", "fullName",
+                                      "residentialAddress"}));
+  EXPECT_EQ(keys42[30], "createdDate");
+  EXPECT_EQ(keys42.back(), "pidIssueLoc");
 
   EXPECT_EQ(LeadInfoResponseModel41::fromJson(parse(R"({"data":{"id":42,"isUseCurAddress":false}})")).data.id, 42);
   EXPECT_THROW(LeadInfoResponseModel41::fromJson(parse(R"({"data":{"id":"42"}})")), JsonReadError);

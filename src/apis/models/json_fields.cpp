@@ -26,13 +26,9 @@ QString toText(const Json& value) { return QString::fromStdString(value.get_ref<
 
 QString Text::read(const Json& object, const char* key) const {
   const Json* value = valueOf(object, key);
-  if (!value) return {};
+  if (!value) return fallback ? QString::fromUtf8(fallback) : QString();
   if (!value->is_string()) failRead(key, "a text");
   return toText(*value);
-}
-
-QString TextOr::read(const Json& object, const char* key) const {
-  return valueOf(object, key) ? Text{}.read(object, key) : QString::fromUtf8(fallback);
 }
 
 QString RequiredText::read(const Json& object, const char* key) const {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <nlohmann/json.hpp>
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -33,17 +34,10 @@ const Json* valueOf(const Json& object, const char* key);
 
 // ---- rules: how one member is read and written -------------------------------------------
 
-// Text, empty when absent (absent or null); any other kind than a string fails.
+// Text, empty (or `fallback`) when absent or null; any other kind than a string fails.
 struct Text {
   using Value = QString;
-  QString read(const Json& object, const char* key) const;
-  Json write(const QString& value) const { return value.toStdString(); }
-};
-
-// Text, `fallback` when absent or null; any other kind than a string fails.
-struct TextOr {
-  using Value = QString;
-  const char* fallback;
+  const char* fallback = nullptr;
   QString read(const Json& object, const char* key) const;
   Json write(const QString& value) const { return value.toStdString(); }
 };
@@ -164,7 +158,7 @@ constexpr auto text(const char* key, Member Owner::*member) {
 }
 template <class Owner>
 constexpr auto textOr(const char* key, QString Owner::*member, const char* fallback) {
-  return Field<Owner, QString, TextOr>{key, member, {fallback}};
+  return Field<Owner, QString, Text>{key, member, {fallback}};
 }
 template <class Owner>
 constexpr auto requiredText(const char* key, QString Owner::*member) {

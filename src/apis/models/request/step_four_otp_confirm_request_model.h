@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include "../json_fields.h"
+
+#include <QString>
 
 namespace ekyc {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include "../json_fields.h"
+
+#include <QString>
 
 namespace ekyc {
 
@@ -17,27 +17,26 @@ struct ResponseEnvelope {
   bool isSuccess() const { return status == QLatin1String("SUCCESS"); }
   bool isFail() const { return status == QLatin1String("FAIL"); }
 
-  // "status", "code", "message" and then "path", "requestId"; lenient (empty when absent) or required.
+  // "status", "code", "message", then "path", "requestId"; each read by `Rule`
+  // (lenient Text: empty when absent; RequiredText for the strict replies).
+  template <class Rule = json_fields::Text>
   static auto head() {
-    using namespace json_fields;
-    return std::tuple{text("status", &ResponseEnvelope::status), text("code", &ResponseEnvelope::code),
-                      text("message", &ResponseEnvelope::message)};
+    return std::tuple{member<Rule>("status", &ResponseEnvelope::status), member<Rule>("code", &ResponseEnvelope::code),
+                      member<Rule>("message", &ResponseEnvelope::message)};
   }
+  template <class Rule = json_fields::Text>
   static auto tail() {
-    using namespace json_fields;
-    return std::tuple{text("path", &ResponseEnvelope::path), text("requestId", &ResponseEnvelope::requestId)};
-  }
-  static auto requiredHead() {
-    using namespace json_fields;
-    return std::tuple{requiredText("status", &ResponseEnvelope::status), requiredText("code", &ResponseEnvelope::code),
-                      requiredText("message", &ResponseEnvelope::message)};
-  }
-  static auto requiredTail() {
-    using namespace json_fields;
-    return std::tuple{requiredText("path", &ResponseEnvelope::path),
-                      requiredText("requestId", &ResponseEnvelope::requestId)};
+    return std::tuple{member<Rule>("path", &ResponseEnvelope::path),
+                      member<Rule>("requestId", &ResponseEnvelope::requestId)};
   }
   static auto fields() { return std::tuple_cat(head(), tail()); }
+
+ private:
+  template <class Rule>
+  static constexpr json_fields::Field<ResponseEnvelope, QString, Rule> member(const char* key,
+                                                                              QString ResponseEnvelope::*field) {
+    return json_fields::Field<ResponseEnvelope, QString, Rule>{key, field, {}};
+  }
 };
 
 // A reply that is the envelope alone.

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "../json_fields.h"
+
 #include <QString>
 #include <QStringList>
+
 #include <optional>
 #include <vector>
-
-#include "../json_fields.h"
 
 namespace ekyc {
 

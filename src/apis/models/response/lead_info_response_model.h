@@ -1,15 +1,15 @@
 #pragma once
 
-#include <optional>
-
 #include "base_response_model.h"
-#include "lead_addresses.h"
+#include "lead_personal_info.h"
+
+#include <optional>
 
 namespace ekyc {
 
 // The lead as step 4.2 needs it ("leadInfo"). Unlike the step 4.1 lead, "id" is a text
 // and a missing "isUseCurAddress" means false.
-struct LeadInfoData : LeadAddresses, json_fields::JsonRecord<LeadInfoData> {
+struct LeadInfoData : LeadPersonalInfo, json_fields::JsonRecord<LeadInfoData> {
   QString id;
   QString lastStepName;
   QString lastStepCode;
@@ -20,12 +20,6 @@ struct LeadInfoData : LeadAddresses, json_fields::JsonRecord<LeadInfoData> {
   QString kycStatusCreateDate;
   QString kss1Status;
   QString kss2Status;
-  QString phone;
-  QString pid;
-  QString email;
-  QString dob;
-  QString gender;
-  QString fullName;
   QString createdDate;
   QString updatedDate;
   QString accountNumber;
@@ -74,10 +68,8 @@ struct LeadInfoData : LeadAddresses, json_fields::JsonRecord<LeadInfoData> {
         std::tuple{text("id", &R::id), text("lastStepName", &R::lastStepName), text("lastStepCode", &R::lastStepCode),
                    text("type", &R::type), text("isEtb", &R::isEtb), text("status", &R::status),
                    text("kycStatus", &R::kycStatus), text("kycStatusCreateDate", &R::kycStatusCreateDate),
-                   text("kss1Status", &R::kss1Status), text("kss2Status", &R::kss2Status), text("phone", &R::phone),
-                   text("pid", &R::pid), text("email", &R::email), text("dob", &R::dob), text("gender", &R::gender),
-                   text("fullName", &R::fullName)},
-        LeadAddresses::fields(),
+                   text("kss1Status", &R::kss1Status), text("kss2Status", &R::kss2Status)},
+        LeadPersonalInfo::fields(),
         std::tuple{text("createdDate", &R::createdDate),
                    text("updatedDate", &R::updatedDate),
                    text("accountNumber", &R::accountNumber),

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "base_response_model.h"
-#include "lead_addresses.h"
+#include "lead_personal_info.h"
 
 namespace ekyc {
 
 // The lead as step 4.1 needs it ("get-lead"). Unlike the step 4.2 lead, "id" is a number
 // and a missing "isUseCurAddress" means true.
-struct LeadInfoData41 : LeadAddresses, json_fields::JsonRecord<LeadInfoData41> {
+struct LeadInfoData41 : LeadPersonalInfo, json_fields::JsonRecord<LeadInfoData41> {
   qint64 id = 0;
   QString lastStepName;
   QString type;
@@ -16,12 +16,6 @@ struct LeadInfoData41 : LeadAddresses, json_fields::JsonRecord<LeadInfoData41> {
   QString daoSale;
   QString t24FullName;
   QString status;
-  QString phone;
-  QString pid;
-  QString email;
-  QString dob;
-  QString gender;  // "0" male, "1" female, empty when unknown
-  QString fullName;
   bool isUSCitizen = false;
   bool isUseCurAddress = true;
   QString uses;
@@ -36,10 +30,8 @@ struct LeadInfoData41 : LeadAddresses, json_fields::JsonRecord<LeadInfoData41> {
     return std::tuple_cat(
         std::tuple{integer("id", &R::id), text("lastStepName", &R::lastStepName), text("type", &R::type),
                    text("channel", &R::channel), text("isEtb", &R::isEtb), text("daoSale", &R::daoSale),
-                   text("t24FullName", &R::t24FullName), text("status", &R::status), text("phone", &R::phone),
-                   text("pid", &R::pid), text("email", &R::email), text("dob", &R::dob), text("gender", &R::gender),
-                   text("fullName", &R::fullName)},
-        LeadAddresses::fields(),
+                   text("t24FullName", &R::t24FullName), text("status", &R::status)},
+        LeadPersonalInfo::fields(),
         std::tuple{boolean("isUSCitizen", &R::isUSCitizen, false),
                    boolean("isUseCurAddress", &R::isUseCurAddress, true), text("uses", &R::uses),
                    text("createdDate", &R::createdDate), text("updatedDate", &R::updatedDate),

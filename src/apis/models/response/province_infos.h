@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QString>
-#include <vector>
-
 #include "../json_fields.h"
+
+#include <QString>
+
+#include <vector>
 
 namespace ekyc {
 

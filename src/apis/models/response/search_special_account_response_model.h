@@ -1,9 +1,9 @@
 #pragma once
 
-#include <vector>
-
 #include "base_response_model.h"
 #include "data_item.h"
+
+#include <vector>
 
 namespace ekyc {
 
@@ -27,7 +27,8 @@ struct SearchSpecialAccountResponseModel : ResponseEnvelope,
   SearchSpecialAccountResponseData data;
 
   static auto fields() {
-    return std::tuple_cat(ResponseEnvelope::requiredHead(), ResponseEnvelope::requiredTail(),
+    return std::tuple_cat(ResponseEnvelope::head<json_fields::RequiredText>(),
+                          ResponseEnvelope::tail<json_fields::RequiredText>(),
                           std::tuple{json_fields::object("data", &SearchSpecialAccountResponseModel::data)});
   }
 };

@@ -38,7 +38,7 @@ struct StepOneResponseModel : ResponseEnvelope, json_fields::JsonRecord<StepOneR
   StepOneResponseData data;
 
   static auto fields() {
-    return std::tuple_cat(ResponseEnvelope::requiredHead(),
+    return std::tuple_cat(ResponseEnvelope::head<json_fields::RequiredText>(),
                           std::tuple{json_fields::requiredObject("data", &StepOneResponseModel::data)});
   }
 };

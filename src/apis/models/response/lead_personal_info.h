@@ -1,13 +1,20 @@
 #pragma once
 
-#include <QString>
-
 #include "../json_fields.h"
+
+#include <QString>
 
 namespace ekyc {
 
-// Permanent (residential) and current address of a lead, as both lead replies carry them.
-struct LeadAddresses {
+// The applicant's person and addresses (permanent, or residential, and current), in the
+// order both lead replies carry them.
+struct LeadPersonalInfo {
+  QString phone;
+  QString pid;
+  QString email;
+  QString dob;
+  QString gender;  // "0" male, "1" female, empty when unknown
+  QString fullName;
   QString residentialAddress;
   QString residentialWard;
   QString residentialWardCode;
@@ -25,8 +32,14 @@ struct LeadAddresses {
 
   static auto fields() {
     using namespace json_fields;
-    using R = LeadAddresses;
-    return std::tuple{text("residentialAddress", &R::residentialAddress),
+    using R = LeadPersonalInfo;
+    return std::tuple{text("phone", &R::phone),
+                      text("pid", &R::pid),
+                      text("email", &R::email),
+                      text("dob", &R::dob),
+                      text("gender", &R::gender),
+                      text("fullName", &R::fullName),
+                      text("residentialAddress", &R::residentialAddress),
                       text("residentialWard", &R::residentialWard),
                       text("residentialWardCode", &R::residentialWardCode),
                       text("residentialDistrict", &R::residentialDistrict),
