@@ -224,6 +224,10 @@ TEST_F(BackendStepFour, ContractAndHelpPagesAreHtml) {
   const auto help = get("/tutorial");
   EXPECT_EQ(help.status, 200);
   EXPECT_NE(help.body.find("<html"), std::string::npos);
+  const auto logo = get("/static/logo.png");
+  EXPECT_EQ(logo.status, 200);
+  EXPECT_EQ(logo.contentType, "image/png");
+  EXPECT_EQ(logo.body.substr(1, 3), "PNG");
 }
 
 TEST_F(BackendStepFour, ContractEscapesWhatTheApplicantTyped) {
