@@ -40,6 +40,11 @@ class Interpreter {
   void run(std::span<const float> input, const std::map<int, std::span<float>>& outputs);
 
   std::uintptr_t address() const { return reinterpret_cast<std::uintptr_t>(this); }
+  // The interpreter at `address` as a handle that owns nothing: whoever owns it keeps it
+  // alive while the handle is in use. Null for 0.
+  static std::shared_ptr<Interpreter> fromAddress(std::uintptr_t address) {
+    return {std::shared_ptr<Interpreter>(), reinterpret_cast<Interpreter*>(address)};
+  }
   int threadCount() const;
 
  private:
