@@ -69,6 +69,8 @@ struct ScoreCase {
   double probability;
 };
 
+void PrintTo(const ScoreCase& c, std::ostream* os) { *os << "raw " << c.raw; }
+
 class SdkDetectorScores : public ::testing::TestWithParam<ScoreCase> {};
 
 TEST_P(SdkDetectorScores, ClipsThenKeepsFromPointEight) {

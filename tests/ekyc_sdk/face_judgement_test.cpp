@@ -49,6 +49,8 @@ struct SignCase {
   double percent;
 };
 
+void PrintTo(const SignCase& c, std::ostream* os) { *os << c.name; }
+
 class SdkFaceHeadTurnSign : public ::testing::TestWithParam<SignCase> {};
 
 TEST_P(SdkFaceHeadTurnSign, NegatedOnceOnTheBackCameraOrAndroid) {
@@ -87,6 +89,8 @@ struct LivenessCase {
   std::optional<std::vector<float>> scores;
   FaceValidationClass expected;
 };
+
+void PrintTo(const LivenessCase& c, std::ostream* os) { *os << c.name; }
 
 class SdkFaceLivenessJudgement : public ::testing::TestWithParam<LivenessCase> {};
 

@@ -23,7 +23,8 @@ constexpr std::uint32_t clampChannel(int value) {
   return static_cast<std::uint32_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+// Sanitizer runtimes are not ready when the dynamic loader runs the clones' resolvers.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define EKYC_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define EKYC_VECTOR_CLONES
