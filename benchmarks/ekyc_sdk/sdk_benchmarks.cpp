@@ -1,4 +1,5 @@
 #include "armnn_reference.h"
+#include "bench_inputs.h"
 #include "ekyc_sdk/ai_service/model_assets.h"
 #include "ekyc_sdk/card_validation.h"
 #include "ekyc_sdk/runtime/interpreter.h"
@@ -12,34 +13,15 @@
 #include <libyuv/convert_from_argb.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 
 namespace ekyc_sdk {
 namespace {
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
-
-std::vector<std::uint8_t> randomBytes(std::size_t count, std::uint32_t seed) {
-  std::vector<std::uint8_t> bytes(count);
-  std::uint32_t state = seed;
-  for (auto& byte : bytes) {
-    state = state * 1664525u + 1013904223u;
-    byte = static_cast<std::uint8_t>(state >> 24);
-  }
-  return bytes;
-}
-
-// pixelStride 1: planar I420 (what libyuv converts); 2: Android's interleaved chroma.
-CameraFrame yuvFrame(int pixelStride) {
-  const int chromaWidth = kWidth / 2;
-  const int chromaRow = chromaWidth * pixelStride;
-  const auto chromaBytes = static_cast<std::size_t>(chromaRow * (kHeight / 2));
-  return {ImageFormatGroup::yuv420, kWidth, kHeight,
-          {Plane{randomBytes(kWidth * kHeight, 1), kWidth, 1}, Plane{randomBytes(chromaBytes, 2), chromaRow, pixelStride},
-           Plane{randomBytes(chromaBytes, 3), chromaRow, pixelStride}}};
-}
+using bench::kHeight;
+using bench::kWidth;
+using bench::randomBytes;
+using bench::yuvFrame;
 
 CameraFrame bgraFrame() {
   return {ImageFormatGroup::bgra8888, kWidth, kHeight, {Plane{randomBytes(kWidth * kHeight * 4, 4), kWidth * 4, 4, kWidth, kHeight}}};
@@ -106,10 +88,9 @@ const std::map<std::string, std::vector<std::uint8_t>>& models() {
         {"card_mobilenetv2_like_224", testing::mobileNetV2LikeClassifier(224, 1.0F, 26)},
         {"liveness_mobilenetv2_0.25_like_224", testing::mobileNetV2LikeClassifier(224, 0.25F, 5)}};
     for (std::string_view asset : {kCardClassifierAsset, kFaceDetectorAsset, kFaceLivenessAsset}) {
-      const std::filesystem::path path = std::filesystem::path(EKYC_SDK_ASSET_ROOT) / asset;
-      if (!std::filesystem::exists(path)) continue;
-      std::ifstream file(path, std::ios::binary);
-      found["shipped_" + path.stem().string()] = {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+      if (auto bytes = bench::shippedModel(asset)) {
+        found["shipped_" + std::filesystem::path(asset).stem().string()] = std::move(*bytes);
+      }
     }
     return found;
   }();
