@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything under ASan + UBSan and runs the whole suite.
+# Installs what is missing, builds everything under ASan + UBSan and runs the whole suite;
+# then the verification library's tests once more under ThreadSanitizer (its workers).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-cmake --preset asan >/dev/null
+jobs="$(nproc)"
+cmake --preset asan -DEKYC_SKIP_SUBDIRS="" >/dev/null
 cmake --build --preset asan
-ctest --preset asan -j "$(nproc)"
+ctest --preset asan -j "$jobs"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan
+ctest --preset tsan -j "$jobs"
