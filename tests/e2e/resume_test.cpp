@@ -66,11 +66,14 @@ TEST_F(ResumeTest, ARestartedApplicantResumesWhereTheBackendSaysItStopped) {
     auto backend = startBackend();
     EXPECT_EQ(walk(*backend, shots.filePath(QStringLiteral("first"))), QStringLiteral("EKycStepTwo"))
         << "a new applicant continues with the account number";
-    ASSERT_TRUE(moveLead(*backend, "3-3"));
   }
   // Both the backend and the module start again; the applicant registers once more.
   auto backend = startBackend();
-  EXPECT_EQ(walk(*backend, shots.filePath(QStringLiteral("second"))), QStringLiteral("EKycStepFourPointOne"));
+  EXPECT_EQ(walk(*backend, shots.filePath(QStringLiteral("second"))), QStringLiteral("EKycStepTwo"));
+
+  // Further on in the application, the same registration resumes further on.
+  ASSERT_TRUE(moveLead(*backend, "3-3"));
+  EXPECT_EQ(walk(*backend, shots.filePath(QStringLiteral("third"))), QStringLiteral("EKycStepFourPointOne"));
 }
 
 }  // namespace
