@@ -75,31 +75,28 @@ class Converter:
         fused = node.texts("fused_ops")
         if fused not in (["BiasAdd"], ["BiasAdd", "Relu"]):
             raise ValueError(f"{node.name}: fused operations {fused} are not converted")
-        x = self.value(node.inputs[0])
         hwio = self.weight(node.inputs[1])
-        bias = self.weight(node.inputs[2])
+        filt = self.out.constant(node.name + "/filter", hwio.transpose(3, 0, 1, 2))  # [out, kh, kw, in]
+        bias = self.out.constant(node.name + "/bias", self.weight(node.inputs[2]))
+        return self._window_op(Op.CONV_2D, node, filt, bias, hwio.shape[0], hwio.shape[1], hwio.shape[3],
+                               activation=Act.RELU if "Relu" in fused else Act.NONE)
+
+    def _window_op(self, code, node, filt, bias, kh, kw, channels, **options):
+        """A convolution of `node`'s input with its strides and padding."""
+        x = self.value(node.inputs[0])
         stride = node.ints("strides")[1]
         padding = self._padding(node)
-        kh, kw, _, cout = hwio.shape
         n, h, w, _ = self.out.shape(x)
-        filt = self.out.constant(node.name + "/filter", hwio.transpose(3, 0, 1, 2))
-        b = self.out.constant(node.name + "/bias", bias)
-        shape = [n, _window(h, kh, stride, padding), _window(w, kw, stride, padding), cout]
-        return self.out.op(Op.CONV_2D, [x, filt, b], node.name, shape, padding=getattr(Pad, padding), stride=stride,
-                           activation=Act.RELU if "Relu" in fused else Act.NONE)
+        shape = [n, _window(h, kh, stride, padding), _window(w, kw, stride, padding), channels]
+        return self.out.op(code, [x, filt, bias], node.name, shape, padding=getattr(Pad, padding), stride=stride,
+                           **options)
 
     def _depthwise(self, node):
-        x = self.value(node.inputs[0])
         hwim = self.weight(node.inputs[1])
-        stride = node.ints("strides")[1]
-        padding = self._padding(node)
         kh, kw, cin, mult = hwim.shape
-        n, h, w, _ = self.out.shape(x)
         filt = self.out.constant(node.name + "/filter", hwim.reshape(1, kh, kw, cin * mult))
-        b = self.out.constant(node.name + "/bias", np.zeros(cin * mult, np.float32))
-        shape = [n, _window(h, kh, stride, padding), _window(w, kw, stride, padding), cin * mult]
-        return self.out.op(Op.DEPTHWISE_CONV_2D, [x, filt, b], node.name, shape, padding=getattr(Pad, padding),
-                           stride=stride, multiplier=mult)
+        bias = self.out.constant(node.name + "/bias", np.zeros(cin * mult, np.float32))  # explicit, for every reader
+        return self._window_op(Op.DEPTHWISE_CONV_2D, node, filt, bias, kh, kw, cin * mult, multiplier=mult)
 
     def _add(self, node, activation):
         a, b = (self.value(i) for i in node.inputs)

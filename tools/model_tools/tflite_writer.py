@@ -38,67 +38,46 @@ _Opt = _S["BuiltinOptions"].BuiltinOptions
 _Type = _S["TensorType"].TensorType
 
 
+def _table(b, name, **fields):
+    """Writes one options table `name` with its fields; returns (union type, offset)."""
+    m = _S[name]
+    getattr(m, name + "Start")(b)
+    for field, value in fields.items():
+        getattr(m, name + "Add" + field)(b, value)
+    return getattr(_Opt, name), getattr(m, name + "End")(b)
+
+
 def _options(b, kind, o):
     """Writes one operator's options table; returns (union type, offset)."""
-    if kind in (Op.CONV_2D, Op.DEPTHWISE_CONV_2D):
-        m = _S["Conv2DOptions"] if kind == Op.CONV_2D else _S["DepthwiseConv2DOptions"]
-        prefix = "Conv2DOptions" if kind == Op.CONV_2D else "DepthwiseConv2DOptions"
-        getattr(m, prefix + "Start")(b)
-        getattr(m, prefix + "AddPadding")(b, o.get("padding", Pad.SAME))
-        getattr(m, prefix + "AddStrideW")(b, o.get("stride", 1))
-        getattr(m, prefix + "AddStrideH")(b, o.get("stride", 1))
-        if kind == Op.DEPTHWISE_CONV_2D:
-            m.DepthwiseConv2DOptionsAddDepthMultiplier(b, o.get("multiplier", 1))
-        getattr(m, prefix + "AddFusedActivationFunction")(b, o.get("activation", Act.NONE))
-        return (_Opt.Conv2DOptions if kind == Op.CONV_2D else _Opt.DepthwiseConv2DOptions), getattr(m, prefix + "End")(b)
+    activation = o.get("activation", Act.NONE)
+    if kind == Op.CONV_2D:
+        return _table(b, "Conv2DOptions", Padding=o.get("padding", Pad.SAME), StrideW=o.get("stride", 1),
+                      StrideH=o.get("stride", 1), FusedActivationFunction=activation)
+    if kind == Op.DEPTHWISE_CONV_2D:
+        return _table(b, "DepthwiseConv2DOptions", Padding=o.get("padding", Pad.SAME), StrideW=o.get("stride", 1),
+                      StrideH=o.get("stride", 1), DepthMultiplier=o.get("multiplier", 1),
+                      FusedActivationFunction=activation)
     if kind == Op.MAX_POOL_2D:
-        m = _S["Pool2DOptions"]
-        m.Pool2DOptionsStart(b)
-        m.Pool2DOptionsAddPadding(b, o.get("padding", Pad.VALID))
-        m.Pool2DOptionsAddStrideW(b, o["stride"])
-        m.Pool2DOptionsAddStrideH(b, o["stride"])
-        m.Pool2DOptionsAddFilterWidth(b, o["filter"])
-        m.Pool2DOptionsAddFilterHeight(b, o["filter"])
-        return _Opt.Pool2DOptions, m.Pool2DOptionsEnd(b)
+        return _table(b, "Pool2DOptions", Padding=o.get("padding", Pad.VALID), StrideW=o["stride"], StrideH=o["stride"],
+                      FilterWidth=o["filter"], FilterHeight=o["filter"])
     if kind == Op.FULLY_CONNECTED:
-        m = _S["FullyConnectedOptions"]
-        m.FullyConnectedOptionsStart(b)
-        m.FullyConnectedOptionsAddFusedActivationFunction(b, o.get("activation", Act.NONE))
-        return _Opt.FullyConnectedOptions, m.FullyConnectedOptionsEnd(b)
+        return _table(b, "FullyConnectedOptions", FusedActivationFunction=activation)
     if kind == Op.SOFTMAX:
-        m = _S["SoftmaxOptions"]
-        m.SoftmaxOptionsStart(b)
-        m.SoftmaxOptionsAddBeta(b, 1.0)
-        return _Opt.SoftmaxOptions, m.SoftmaxOptionsEnd(b)
+        return _table(b, "SoftmaxOptions", Beta=1.0)
     if kind == Op.CONCATENATION:
-        m = _S["ConcatenationOptions"]
-        m.ConcatenationOptionsStart(b)
-        m.ConcatenationOptionsAddAxis(b, o["axis"])
-        return _Opt.ConcatenationOptions, m.ConcatenationOptionsEnd(b)
+        return _table(b, "ConcatenationOptions", Axis=o["axis"])
     if kind == Op.ADD:
-        m = _S["AddOptions"]
-        m.AddOptionsStart(b)
-        m.AddOptionsAddFusedActivationFunction(b, o.get("activation", Act.NONE))
-        return _Opt.AddOptions, m.AddOptionsEnd(b)
+        return _table(b, "AddOptions", FusedActivationFunction=activation)
     if kind == Op.RESHAPE:
-        m = _S["ReshapeOptions"]
         shape = o["shape"]
-        m.ReshapeOptionsStartNewShapeVector(b, len(shape))
+        _S["ReshapeOptions"].ReshapeOptionsStartNewShapeVector(b, len(shape))
         for d in reversed(shape):
             b.PrependInt32(d)
-        vec = b.EndVector()
-        m.ReshapeOptionsStart(b)
-        m.ReshapeOptionsAddNewShape(b, vec)
-        return _Opt.ReshapeOptions, m.ReshapeOptionsEnd(b)
+        return _table(b, "ReshapeOptions", NewShape=b.EndVector())
     if kind == Op.PAD:
-        m = _S["PadOptions"]
-        m.PadOptionsStart(b)
-        return _Opt.PadOptions, m.PadOptionsEnd(b)
+        return _table(b, "PadOptions")
     if kind == Op.MEAN:
-        m = _S["ReducerOptions"]
-        m.ReducerOptionsStart(b)
-        m.ReducerOptionsAddKeepDims(b, o.get("keep_dims", False))
-        return _Opt.ReducerOptions, m.ReducerOptionsEnd(b)
+        return _table(b, "ReducerOptions", KeepDims=o.get("keep_dims", False))
     return _Opt.NONE, 0
 
 
