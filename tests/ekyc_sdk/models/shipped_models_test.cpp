@@ -91,8 +91,9 @@ TEST_F(ShippedModels, DetectorFindsTheOneFaceOfARealPhotoAndNoneWithoutFaces) {
   }
 }
 
-// The held-out accuracy of the card model is 0.9 or more (its model card); on one sample
-// per class at least 22 of 26 must be right, so a broken export or class order fails.
+// The card model's held-out accuracy is 0.99, its weakest classes (glare on a CCCD) at
+// 0.94 (its model card): on one sample per class at most two may be wrong, while a broken
+// export, input scaling or class order gets most of them wrong.
 TEST_F(ShippedModels, CardClassifierIsRightOnGeneratedCardsOfEveryClass) {
   CardLiveness classifier;
   waitLoaded(classifier);
@@ -115,7 +116,7 @@ TEST_F(ShippedModels, CardClassifierIsRightOnGeneratedCardsOfEveryClass) {
   }
   std::string list;
   for (const auto& w : wrong) list += "\n  " + w;
-  EXPECT_GE(right, 22) << "misclassified:" << list;
+  EXPECT_GE(right, 24) << "misclassified:" << list;
 }
 
 TEST_F(ShippedModels, LivenessTellsACleanFaceFromTheSameFaceCovered) {
