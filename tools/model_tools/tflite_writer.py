@@ -38,6 +38,14 @@ _Opt = _S["BuiltinOptions"].BuiltinOptions
 _Type = _S["TensorType"].TensorType
 
 
+def _vector(b, start, values, prepend="PrependInt32"):
+    """A vector of int32 values (or, with prepend="PrependUOffsetTRelative", of offsets)."""
+    start(b, len(values))
+    for v in reversed(values):
+        getattr(b, prepend)(v)
+    return b.EndVector()
+
+
 def _table(b, name, **fields):
     """Writes one options table `name` with its fields; returns (union type, offset)."""
     m = _S[name]
@@ -69,11 +77,8 @@ def _options(b, kind, o):
     if kind == Op.ADD:
         return _table(b, "AddOptions", FusedActivationFunction=activation)
     if kind == Op.RESHAPE:
-        shape = o["shape"]
-        _S["ReshapeOptions"].ReshapeOptionsStartNewShapeVector(b, len(shape))
-        for d in reversed(shape):
-            b.PrependInt32(d)
-        return _table(b, "ReshapeOptions", NewShape=b.EndVector())
+        shape = _vector(b, _S["ReshapeOptions"].ReshapeOptionsStartNewShapeVector, o["shape"])
+        return _table(b, "ReshapeOptions", NewShape=shape)
     if kind == Op.PAD:
         return _table(b, "PadOptions")
     if kind == Op.MEAN:
@@ -145,10 +150,7 @@ class Graph:
         tensor_offsets = []
         for (name, shape, ttype, _), buf in zip(self.tensors, tensor_buffer):
             name_off = b.CreateString(name)
-            S["Tensor"].TensorStartShapeVector(b, len(shape))
-            for d in reversed(shape):
-                b.PrependInt32(d)
-            shape_off = b.EndVector()
+            shape_off = _vector(b, S["Tensor"].TensorStartShapeVector, shape)
             S["Tensor"].TensorStart(b)
             S["Tensor"].TensorAddShape(b, shape_off)
             S["Tensor"].TensorAddType(b, ttype)
@@ -170,8 +172,8 @@ class Graph:
 
         op_offsets = []
         for code, inputs, outputs, options in self.operators:
-            in_off = self._int_vector(b, S["Operator"].OperatorStartInputsVector, inputs)
-            out_off = self._int_vector(b, S["Operator"].OperatorStartOutputsVector, outputs)
+            in_off = _vector(b, S["Operator"].OperatorStartInputsVector, inputs)
+            out_off = _vector(b, S["Operator"].OperatorStartOutputsVector, outputs)
             opt_type, opt_off = _options(b, code, options)
             S["Operator"].OperatorStart(b)
             S["Operator"].OperatorAddOpcodeIndex(b, codes.index(code))
@@ -183,10 +185,10 @@ class Graph:
             op_offsets.append(S["Operator"].OperatorEnd(b))
 
         sg = S["SubGraph"]
-        tensors_vec = self._offset_vector(b, sg.SubGraphStartTensorsVector, tensor_offsets)
-        inputs_vec = self._int_vector(b, sg.SubGraphStartInputsVector, self.inputs)
-        outputs_vec = self._int_vector(b, sg.SubGraphStartOutputsVector, self.outputs)
-        ops_vec = self._offset_vector(b, sg.SubGraphStartOperatorsVector, op_offsets)
+        tensors_vec = _vector(b, sg.SubGraphStartTensorsVector, tensor_offsets, "PrependUOffsetTRelative")
+        inputs_vec = _vector(b, sg.SubGraphStartInputsVector, self.inputs)
+        outputs_vec = _vector(b, sg.SubGraphStartOutputsVector, self.outputs)
+        ops_vec = _vector(b, sg.SubGraphStartOperatorsVector, op_offsets, "PrependUOffsetTRelative")
         sg_name = b.CreateString("main")
         sg.SubGraphStart(b)
         sg.SubGraphAddTensors(b, tensors_vec)
@@ -197,9 +199,9 @@ class Graph:
         subgraph = sg.SubGraphEnd(b)
 
         m = S["Model"]
-        codes_vec = self._offset_vector(b, m.ModelStartOperatorCodesVector, code_offsets)
-        subgraphs_vec = self._offset_vector(b, m.ModelStartSubgraphsVector, [subgraph])
-        buffers_vec = self._offset_vector(b, m.ModelStartBuffersVector, buffer_offsets)
+        codes_vec = _vector(b, m.ModelStartOperatorCodesVector, code_offsets, "PrependUOffsetTRelative")
+        subgraphs_vec = _vector(b, m.ModelStartSubgraphsVector, [subgraph], "PrependUOffsetTRelative")
+        buffers_vec = _vector(b, m.ModelStartBuffersVector, buffer_offsets, "PrependUOffsetTRelative")
         description = b.CreateString(self.description)
         m.ModelStart(b)
         m.ModelAddVersion(b, 3)
@@ -209,17 +211,3 @@ class Graph:
         m.ModelAddBuffers(b, buffers_vec)
         b.Finish(m.ModelEnd(b), file_identifier=b"TFL3")
         return bytes(b.Output())
-
-    @staticmethod
-    def _int_vector(b, start, values):
-        start(b, len(values))
-        for v in reversed(values):
-            b.PrependInt32(v)
-        return b.EndVector()
-
-    @staticmethod
-    def _offset_vector(b, start, offsets):
-        start(b, len(offsets))
-        for o in reversed(offsets):
-            b.PrependUOffsetTRelative(o)
-        return b.EndVector()
