@@ -9,6 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace ekyc_sdk {
 namespace {
 
@@ -30,12 +34,20 @@ constexpr std::uint32_t clampChannel(int value) {
 #define EKYC_VECTOR_CLONES
 #endif
 
+// Terms per pixel: each chroma sample serves two neighbouring pixels, so its terms are
+// written twice and the row loop below runs straight through, one pixel per lane.
 EKYC_VECTOR_CLONES void computeTerms(const std::uint8_t* u, const std::uint8_t* v, int samples, std::int16_t* red,
                                      std::int16_t* green, std::int16_t* blue) {
   for (int c = 0; c < samples; ++c) {
-    red[c] = static_cast<std::int16_t>(redTerm(v[c]));
-    green[c] = static_cast<std::int16_t>(greenTerm(u[c], v[c]));
-    blue[c] = static_cast<std::int16_t>(blueTerm(u[c]));
+    const auto r = static_cast<std::int16_t>(redTerm(v[c]));
+    const auto g = static_cast<std::int16_t>(greenTerm(u[c], v[c]));
+    const auto b = static_cast<std::int16_t>(blueTerm(u[c]));
+    red[2 * c] = r;
+    red[2 * c + 1] = r;
+    green[2 * c] = g;
+    green[2 * c + 1] = g;
+    blue[2 * c] = b;
+    blue[2 * c + 1] = b;
   }
 }
 
@@ -43,19 +55,28 @@ EKYC_VECTOR_CLONES void gatherStrided(const std::uint8_t* from, long long stride
   for (int c = 0; c < samples; ++c) to[c] = from[stride * c];
 }
 
-// Terms for each chroma sample of a row, shared by the two luma rows it serves; all fit in
-// 16 bits, so the row loop below runs in wide vector lanes.
+// Interleaved chroma (U and V alternating, as Android cameras deliver): a fixed stride
+// the compiler can vectorise.
+EKYC_VECTOR_CLONES void gatherEveryOther(const std::uint8_t* from, int samples, std::uint8_t* to) {
+  for (int c = 0; c < samples; ++c) to[c] = from[2 * c];
+}
+
+// Terms for each pixel of a row, shared by the two luma rows a chroma row serves; all fit
+// in 16 bits, so the row loop below runs in wide vector lanes.
 struct ChromaTerms {
   std::vector<std::uint8_t> u, v;
   std::vector<std::int16_t> red, green, blue;
   explicit ChromaTerms(int width)
-      : u(static_cast<std::size_t>(width + 1) / 2), v(u.size()), red(u.size()), green(u.size()), blue(u.size()) {}
+      : u(static_cast<std::size_t>(width + 1) / 2), v(u.size()), red(2 * u.size()), green(red.size()), blue(red.size()) {}
 
   void fill(const std::uint8_t* uRow, const std::uint8_t* vRow, long long pixelStride) {
     const auto samples = static_cast<int>(u.size());
     if (pixelStride == 1) {
       std::memcpy(u.data(), uRow, u.size());
       std::memcpy(v.data(), vRow, v.size());
+    } else if (pixelStride == 2) {
+      gatherEveryOther(uRow, samples, u.data());
+      gatherEveryOther(vRow, samples, v.data());
     } else {
       gatherStrided(uRow, pixelStride, samples, u.data());
       gatherStrided(vRow, pixelStride, samples, v.data());
@@ -73,15 +94,49 @@ inline std::uint32_t pixelOf(std::int16_t y, std::int16_t red, std::int16_t gree
          channel16(static_cast<std::int16_t>(y + green)) << 8 | channel16(static_cast<std::int16_t>(y + red));
 }
 
-// Two neighbouring pixels share one chroma sample.
-EKYC_VECTOR_CLONES void convertRow(const std::uint8_t* luma, const std::int16_t* red, const std::int16_t* green,
-                                   const std::int16_t* blue, int width, std::uint32_t* out) {
-  const int pairs = width / 2;
-  for (int c = 0; c < pairs; ++c) {
-    out[2 * c] = pixelOf(luma[2 * c], red[c], green[c], blue[c]);
-    out[2 * c + 1] = pixelOf(luma[2 * c + 1], red[c], green[c], blue[c]);
+void convertRowPortable(const std::uint8_t* luma, const std::int16_t* red, const std::int16_t* green,
+                        const std::int16_t* blue, int from, int width, std::uint32_t* out) {
+  for (int x = from; x < width; ++x) out[x] = pixelOf(luma[x], red[x], green[x], blue[x]);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define EKYC_AVX2_ROWS 1
+// Sixteen pixels at a time: y + term in 16-bit lanes, clamped to 0..255 by the saturating
+// pack, interleaved into R, G, B, A bytes (the image's 0xAABBGGRR words). The pack and
+// unpack steps work within 128-bit halves; the final permutes put the halves in order.
+__attribute__((target("avx2"))) inline __m256i channelAvx2(__m256i y, const std::int16_t* terms) {
+  const __m256i sum = _mm256_add_epi16(y, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(terms)));
+  return _mm256_packus_epi16(sum, sum);
+}
+
+__attribute__((target("avx2"))) void convertRowAvx2(const std::uint8_t* luma, const std::int16_t* red,
+                                                    const std::int16_t* green, const std::int16_t* blue, int width,
+                                                    std::uint32_t* out) {
+  const __m256i opaque = _mm256_set1_epi8(static_cast<char>(0xFF));
+  int x = 0;
+  for (; x + 16 <= width; x += 16) {
+    const __m256i y = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + x)));
+    const __m256i rg = _mm256_unpacklo_epi8(channelAvx2(y, red + x), channelAvx2(y, green + x));
+    const __m256i ba = _mm256_unpacklo_epi8(channelAvx2(y, blue + x), opaque);
+    const __m256i low = _mm256_unpacklo_epi16(rg, ba);
+    const __m256i high = _mm256_unpackhi_epi16(rg, ba);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute2x128_si256(low, high, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 8), _mm256_permute2x128_si256(low, high, 0x31));
   }
-  if (width % 2 != 0) out[width - 1] = pixelOf(luma[width - 1], red[pairs], green[pairs], blue[pairs]);
+  convertRowPortable(luma, red, green, blue, x, width, out);
+}
+#endif
+
+void convertRow(const std::uint8_t* luma, const std::int16_t* red, const std::int16_t* green, const std::int16_t* blue,
+                int width, std::uint32_t* out) {
+#ifdef EKYC_AVX2_ROWS
+  static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+  if (hasAvx2) {
+    convertRowAvx2(luma, red, green, blue, width, out);
+    return;
+  }
+#endif
+  convertRowPortable(luma, red, green, blue, 0, width, out);
 }
 
 EKYC_VECTOR_CLONES void swapRedAndBlue(const std::uint8_t* bgra, std::size_t pixelCount, std::uint32_t* out) {
