@@ -1,6 +1,6 @@
 #include "alert_dialog.h"
 
-#include "../app/navigation/navigator.h"
+#include "../app/navigation/screen_context.h"
 
 namespace ekyc {
 
@@ -18,7 +18,7 @@ void AlertDialogState::press(int button) {
   if (button < 0 || button >= static_cast<int>(_buttons.size())) return;
   // The action may outlive this state: the dialog's removal deletes it later.
   const auto action = _buttons[static_cast<size_t>(button)].onPressed;
-  if (_navigator) _navigator->dismiss(_navigator->idOfScreenState(this));
+  ScreenContext::of(_navigator, this).close();
   if (action) action();
 }
 

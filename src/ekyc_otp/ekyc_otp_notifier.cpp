@@ -58,7 +58,7 @@ void EKycOTPNotifier::increaseWrongOtpCount(ScreenContext context) {
     _wrongOtpCount = 0;
     ToastHelper::showError(QString::fromUtf8(kLimitMessage));
     // The OTP screen itself goes; the toast above it stays until its timer.
-    if (context) context.navigator->dismiss(context.routeId);
+    context.close();
   }
   notifyListeners();
 }

@@ -25,7 +25,7 @@ EKycOtpState::EKycOtpState(NotifierRegistry& notifiers, Navigator& navigator, QS
 QObject* EKycOtpState::notifierObject() const { return _otp.data(); }
 
 ScreenContext EKycOtpState::context() const {
-  return {_navigator, _navigator ? _navigator->idOfScreenState(this) : 0};
+  return ScreenContext::of(_navigator, this);
 }
 
 void EKycOtpState::secondElapsed() {
@@ -73,7 +73,7 @@ void EKycOtpState::resend() {
 
 void EKycOtpState::back() {
   if (_otp) _otp->clearData();
-  if (_navigator) _navigator->dismiss(_navigator->idOfScreenState(this));
+  context().close();
 }
 
 void EKycOtpState::confirm() {

@@ -150,7 +150,7 @@ const QString& EKycStepOneNotifier::sessionToConfirmed() const {
 bool EKycStepOneNotifier::mayResend(ScreenContext context) {
   if (_registry.get<EKycOTPNotifier>().increaseResendOtpCount()) return true;
   // The limit toast stays on screen; the OTP screen below it goes.
-  if (context) context.navigator->dismiss(context.routeId);
+  context.close();
   return false;
 }
 

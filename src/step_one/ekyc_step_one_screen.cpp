@@ -2,7 +2,7 @@
 
 #include "../app/config_loader.h"
 #include "../app/host/flow_exit.h"
-#include "../app/navigation/navigator.h"
+#include "../app/navigation/screen_context.h"
 #include "../app/notifier_registry.h"
 #include "../app/screen_routes.h"
 #include "ekyc_step_one_notifier.h"
@@ -50,7 +50,7 @@ void EKycStepOneState::validatePhoneNumber() {
 
 void EKycStepOneState::submit() {
   if (_notifier && !_notifier->isLoading()) {
-    _notifier->onSubmit({_navigator, _navigator ? _navigator->idOfScreenState(this) : 0});
+    _notifier->onSubmit(ScreenContext::of(_navigator, this));
   }
 }
 

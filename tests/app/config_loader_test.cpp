@@ -17,7 +17,7 @@ class ConfigLoadTest : public testing::HostFixture {
  protected:
   bool load(HostReply reply) {
     host.answer(QStringLiteral("config"), QStringLiteral("set_config"), std::move(reply));
-    return testing::awaitTask(getConfig(&stepOne()));
+    return testing::runTask(getConfig(&stepOne()));
   }
   bool loadText(const char* json) { return load(HostReply::success(QString::fromUtf8(json))); }
 

@@ -12,7 +12,7 @@ namespace ekyc {
 namespace {
 
 using HostChannelsTest = testing::HostFixture;
-using testing::awaitTask;
+using testing::runTask;
 
 TEST_F(HostChannelsTest, CloseIsAllowedOnlyByTheTextTrue) {
   const std::pair<HostReply, bool> cases[] = {
@@ -26,7 +26,7 @@ TEST_F(HostChannelsTest, CloseIsAllowedOnlyByTheTextTrue) {
   };
   for (const auto& [reply, allowed] : cases) {
     host.answer(QStringLiteral("close"), QStringLiteral("close"), reply);
-    EXPECT_EQ(awaitTask(HostChannels::requestClose()), allowed);
+    EXPECT_EQ(runTask(HostChannels::requestClose()), allowed);
   }
   const auto calls = host.callsOn(QStringLiteral("close"));
   ASSERT_FALSE(calls.isEmpty());
@@ -52,7 +52,7 @@ TEST_F(HostChannelsTest, AnAnswerFromAnotherThreadResumesOnTheScreenThread) {
   });
   HostChannels::setBridge(&threaded);
   QThread* resumedOn = nullptr;
-  const bool allowed = awaitTask([](QThread*& thread) -> QCoro::Task<bool> {
+  const bool allowed = runTask([](QThread*& thread) -> QCoro::Task<bool> {
     const bool result = co_await HostChannels::requestClose();
     thread = QThread::currentThread();
     co_return result;
@@ -63,7 +63,7 @@ TEST_F(HostChannelsTest, AnAnswerFromAnotherThreadResumesOnTheScreenThread) {
 
 TEST_F(HostChannelsTest, WithoutABridgeEveryCallIsNotImplemented) {
   HostChannels::setBridge(nullptr);
-  EXPECT_EQ(awaitTask(HostChannels::requestConfig()).kind, HostReply::Kind::NotImplemented);
+  EXPECT_EQ(runTask(HostChannels::requestConfig()).kind, HostReply::Kind::NotImplemented);
   HostChannels::sendEvent(QStringLiteral("E"), QString());  // no crash, nothing to await
 }
 

@@ -30,19 +30,15 @@ int main(int argc, char** argv) {
   parser.addOptions({screenshots, stateDir, hostLog, phone, idNumber});
   parser.process(app);
 
-  const QString developmentOtp = QStringLiteral("246810");
-  ekyc::ReferenceBackendProcess::Options backendOptions;
-  backendOptions.stateDir = parser.value(stateDir);
-  backendOptions.fixedOtp = developmentOtp;
-  ekyc::ReferenceBackendProcess backend(backendOptions);
   QString error;
-  if (!backend.start(&error)) {
+  const auto backend = ekyc::startDevelopmentBackend(parser.value(stateDir), &error);
+  if (!backend) {
     std::fprintf(stderr, "FLOW: %s\n", qPrintable(error));
     return 1;
   }
 
   ekyc::DesktopHostBridge::Options hostOptions;
-  hostOptions.configAnswer = ekyc::DesktopHostBridge::defaultConfigAnswer(backend.logoUrl());
+  hostOptions.configAnswer = ekyc::DesktopHostBridge::defaultConfigAnswer(backend->logoUrl());
   hostOptions.logPath = parser.value(hostLog);
   ekyc::DesktopHostBridge host(hostOptions);
 
@@ -54,13 +50,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "FLOW: the module did not start\n");
     return 1;
   }
-  ekyc::ApiHelper::setBaseUrlOverride(backend.baseUrl());
+  // The driver starts from a fresh process's state; point the request layer at the backend again.
+  ekyc::ApiHelper::setBaseUrlOverride(backend->baseUrl());
 
   ekyc::flow::WalkOptions walk;
   walk.screenshotDir = parser.value(screenshots);
   walk.phone = parser.value(phone);
   walk.idNumber = parser.value(idNumber);
-  walk.otp = developmentOtp;
+  walk.otp = QString::fromLatin1(ekyc::ReferenceBackendProcess::kDevelopmentOtp);
   QDir().mkpath(walk.screenshotDir);
   const QString failure = ekyc::flow::walkStepOneAndOtp(driver, walk);
   if (!failure.isEmpty()) {
@@ -68,6 +65,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("FLOW: done; screenshots in %s, backend log %s\n", qPrintable(QDir(walk.screenshotDir).absolutePath()),
-              qPrintable(backend.logPath()));
+              qPrintable(backend->logPath()));
   return 0;
 }

@@ -29,9 +29,6 @@ bool hasDisplay() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-// The code the embedded reference backend accepts for every OTP.
-const char* kDevelopmentOtp = "246810";
-
 struct DesktopOptions {
   DesktopHostBridge::Options host;
   std::optional<OperatingSystem> os;
@@ -123,21 +120,16 @@ int runDesktop(int argc, char** argv) {
   // The embedded default: the reference backend on loopback, in development mode.
   std::unique_ptr<ReferenceBackendProcess> backend;
   if (!options->backendUrl.isEmpty()) {
-    ApiHelper::setBaseUrlOverride(options->backendUrl.endsWith(QLatin1Char('/')) ? options->backendUrl
-                                                                                  : options->backendUrl + QLatin1Char('/'));
+    ApiHelper::setBaseUrlOverride(options->backendUrl);
   } else if (!options->noBackend) {
-    ReferenceBackendProcess::Options backendOptions;
-    backendOptions.stateDir = options->backendState;
-    backendOptions.fixedOtp = QString::fromLatin1(kDevelopmentOtp);
-    backend = std::make_unique<ReferenceBackendProcess>(backendOptions);
     QString error;
-    if (!backend->start(&error)) {
+    backend = startDevelopmentBackend(options->backendState, &error);
+    if (!backend) {
       std::fprintf(stderr, "BACKEND: %s\n", qPrintable(error));
       return 1;
     }
-    ApiHelper::setBaseUrlOverride(backend->baseUrl());
     if (!options->customConfig) options->host.configAnswer = DesktopHostBridge::defaultConfigAnswer(backend->logoUrl());
-    std::printf("BACKEND: the reference backend accepts the OTP %s\n", kDevelopmentOtp);
+    std::printf("BACKEND: the reference backend accepts the OTP %s\n", ReferenceBackendProcess::kDevelopmentOtp);
     std::fflush(stdout);
   }
 

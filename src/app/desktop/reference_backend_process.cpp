@@ -1,5 +1,6 @@
 #include "reference_backend_process.h"
 
+#include "../../apis/api_helper.h"
 #include "../log.h"
 
 #include <QDeadlineTimer>
@@ -83,6 +84,16 @@ void ReferenceBackendProcess::stop() {
 }
 
 bool ReferenceBackendProcess::isRunning() const { return _process && _process->state() == QProcess::Running; }
+
+std::unique_ptr<ReferenceBackendProcess> startDevelopmentBackend(const QString& stateDir, QString* error) {
+  ReferenceBackendProcess::Options options;
+  options.stateDir = stateDir;
+  options.fixedOtp = QString::fromLatin1(ReferenceBackendProcess::kDevelopmentOtp);
+  auto backend = std::make_unique<ReferenceBackendProcess>(options);
+  if (!backend->start(error)) return nullptr;
+  ApiHelper::setBaseUrlOverride(backend->baseUrl());
+  return backend;
+}
 
 QString ReferenceBackendProcess::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(_port); }
 

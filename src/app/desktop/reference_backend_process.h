@@ -12,6 +12,9 @@ namespace ekyc {
 // address read from the line it prints, stopped (SIGTERM) when this object goes.
 class ReferenceBackendProcess {
  public:
+  // The code a development-mode backend started by the desktop run accepts for every OTP.
+  static constexpr const char* kDevelopmentOtp = "246810";
+
   struct Options {
     QString executable = defaultExecutable();
     QString stateDir;        // empty: the backend's own default
@@ -47,5 +50,9 @@ class ReferenceBackendProcess {
   QString _logPath;
   QString _databasePath;
 };
+
+// The desktop runs' backend: started in development mode with kDevelopmentOtp, the request
+// layer pointed at it. Null (with `error` set) when it did not start.
+std::unique_ptr<ReferenceBackendProcess> startDevelopmentBackend(const QString& stateDir, QString* error);
 
 }  // namespace ekyc

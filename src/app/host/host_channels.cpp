@@ -68,7 +68,6 @@ QString describeHostArgument(const QVariant& argument) {
 }
 
 void HostChannels::setBridge(HostBridge* bridge) { bridgeSlot() = bridge; }
-HostBridge* HostChannels::bridge() { return bridgeSlot(); }
 
 QCoro::Task<HostReply> HostChannels::call(QString channel, QString method, QVariant argument) {
   co_return co_await HostCallAwaiter(std::move(channel), std::move(method), std::move(argument));

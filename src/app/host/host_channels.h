@@ -18,7 +18,6 @@ class HostChannels {
  public:
   // Installed once at start; without one every call answers "not implemented".
   static void setBridge(HostBridge* bridge);
-  static HostBridge* bridge();
 
   // Any method on any channel, awaited.
   static QCoro::Task<HostReply> call(QString channel, QString method, QVariant argument);

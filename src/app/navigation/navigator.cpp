@@ -195,16 +195,8 @@ Route Navigator::makeRoute(const QString& name, const QVariantMap& arguments) co
 
 int Navigator::pushNamed(const QString& name, const QVariantMap& arguments) { return push(makeRoute(name, arguments)); }
 
-int Navigator::replaceNamed(const QString& name, const QVariantMap& arguments) {
-  return replace(makeRoute(name, arguments));
-}
-
 int Navigator::replaceEntryNamed(int routeId, const QString& name, const QVariantMap& arguments) {
   return replaceEntry(routeId, makeRoute(name, arguments));
-}
-
-QCoro::Task<QVariant> Navigator::pushNamedForResult(const QString& name, const QVariantMap& arguments) {
-  return pushForResult(makeRoute(name, arguments));
 }
 
 QStringList Navigator::routeNames() const {

@@ -80,9 +80,7 @@ class Navigator : public QAbstractListModel {
   bool hasRoute(const QString& name) const { return _factories.contains(name); }
   Route makeRoute(const QString& name, const QVariantMap& arguments = {}) const;
   int pushNamed(const QString& name, const QVariantMap& arguments = {});
-  int replaceNamed(const QString& name, const QVariantMap& arguments = {});
   int replaceEntryNamed(int routeId, const QString& name, const QVariantMap& arguments = {});
-  QCoro::Task<QVariant> pushNamedForResult(const QString& name, const QVariantMap& arguments = {});
 
   void setBackBlocker(std::function<bool()> blocked) { _backBlocked = std::move(blocked); }
 

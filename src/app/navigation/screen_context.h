@@ -12,7 +12,14 @@ struct ScreenContext {
   QPointer<Navigator> navigator;
   int routeId = 0;
 
+  // The context of the screen whose state this is.
+  static ScreenContext of(Navigator* navigator, const QObject* screenState) {
+    return {navigator, navigator ? navigator->idOfScreenState(screenState) : 0};
+  }
+
   explicit operator bool() const { return !navigator.isNull(); }
+  // Closes this screen wherever it stands; what lies above it stays.
+  bool close() const { return navigator && navigator->dismiss(routeId); }
 };
 
 }  // namespace ekyc

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import EKyc 1.0
 
 // Titled text field with its own error line. Text and error are read once, when the field
@@ -41,38 +40,22 @@ Column {
         text: root.title
     }
 
-    TextField {
+    EKycTextInput {
         id: field
         objectName: root.objectName + ".input"
         width: root.width
         maximumLength: root.maxLength
         inputMethodHints: root.inputMethodHints
         placeholderText: root.hintText
-        placeholderTextColor: "#9CA3AF"
-        font.family: ekycKit.mediumFamily
-        font.pixelSize: 16
-        color: "#1F2A37"
-        selectByMouse: true
-        background: Rectangle {
-            objectName: root.objectName + ".outline"
-            radius: 8
-            color: "#F3F4F6"
-            border.width: fieldState.showErrorOutline ? 1 : 0
-            border.color: fieldState.showErrorOutline ? ekycKit.errorRed : "transparent"
-        }
+        showErrorOutline: fieldState.showErrorOutline
         Component.onCompleted: text = fieldState.text
         onTextEdited: fieldState.edited(text)
     }
 
-    Text {
+    EKycErrorLine {
         objectName: root.objectName + ".error"
         width: root.width
-        visible: fieldState.errorLineVisible
-        text: fieldState.shownError
-        color: ekycKit.errorRed
-        wrapMode: Text.Wrap
-        font.family: ekycKit.mediumFamily
-        font.pixelSize: 12
+        text: fieldState.errorLineVisible ? fieldState.shownError : ""
     }
 
     Text {
