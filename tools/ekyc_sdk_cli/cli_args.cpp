@@ -5,7 +5,8 @@
 
 namespace ekyc_cli {
 
-CliArgs::CliArgs(const std::vector<std::string>& args, const std::vector<std::string>& known) {
+CliArgs::CliArgs(const std::vector<std::string>& args, const std::vector<std::string>& known,
+                 const std::vector<std::string>& flags) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg.rfind("--", 0) != 0) {
@@ -13,6 +14,10 @@ CliArgs::CliArgs(const std::vector<std::string>& args, const std::vector<std::st
       continue;
     }
     const std::string name = arg.substr(2);
+    if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
+      _flags.insert(name);
+      continue;
+    }
     if (std::find(known.begin(), known.end(), name) == known.end()) throw UsageError("unknown option " + arg);
     if (i + 1 >= args.size()) throw UsageError("option " + arg + " needs a value");
     _options[name] = args[++i];

@@ -4,7 +4,8 @@
 
     card_data.py OUT.npz --per-class 500 --seed 1
 
-Each sample is a scene the size of a guide-frame crop (aspect 1.45 to 1.8): a surface, the
+Each sample is a scene the size of a guide-frame crop (aspect 1.45 to 1.8): a surface (a
+window of a real photo for most background samples and a third of the cards), the
 document in perspective, and for the spoiled classes a hand over it, a glare spot on it or
 an edge pushed out of the frame; then camera degradations, then the runtime's
 nearest-neighbour resize to 160 x 96.
@@ -50,7 +51,7 @@ def _corners(rng, doc_size, frame, spoil):
     """Where the document's corners land in the frame (tl, tr, br, bl)."""
     fw, fh = frame
     dw, dh = doc_size
-    for _ in range(200):
+    for _ in range(5000):
         if spoil == "cut":
             width = fw * rng.uniform(0.75, 1.05)
         else:
@@ -187,10 +188,12 @@ def render(args):
     rng = np.random.default_rng(seed)
     frame_w = int(rng.integers(260, 361))
     frame = (frame_w, int(frame_w / rng.uniform(1.45, 1.8)))
-    scene = synth.background(rng, frame)
     _, kind, side, spoil = CLASSES[label]
+    # Real photos: most background samples, and the surface under a third of the cards.
+    real = rng.random() < (0.7 if spoil == "background" else 0.33)
+    scene = synth.photo_window(rng, frame) if real else synth.background(rng, frame)
     if spoil == "background":
-        if rng.random() < 0.6:
+        if rng.random() < (0.3 if real else 0.6):
             scene = _clutter(scene, rng)
     else:
         doc = card_templates.draw_document(kind, side, rng)

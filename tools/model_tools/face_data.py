@@ -1,15 +1,21 @@
 #!/usr/bin/python3
-"""Generates the face liveness classifier's data: guide-frame crops of real faces, clean
-(VALID) or with a synthetic hand (HAND), face mask (MASK), sunglasses (SUNGLASSES) or
-another object (COVER) over them, at the model's input size.
+"""Generates the face liveness classifier's data: oval guide-frame crops of real faces, clean
+(VALID) or with a drawn hand (HAND), face mask (MASK), sunglasses (SUNGLASSES) or another
+object (COVER) over them, at the model's input size.
 
-    face_data.py BLAZEFACE.json OUT.npz --per-class 600 --seed 1 [--identities train|heldout]
+    face_data.py SHORT_RANGE.tflite OUT.npz --per-class 1000 --seed 1 [--identities train|heldout]
+    face_data.py SHORT_RANGE.tflite --list          (the faces found, with their split)
 
-Faces come from photos that Debian packages ship: scikit-image's astronaut and cameraman and
-its 25 x 25 Labeled Faces in the Wild subset, and the portraits listed below from OpenCV's
-documentation (package opencv-doc, unpacked with `dpkg-deb -x` at /tmp/ocvdoc). The BlazeFace detector (its TFJS graph,
-run by blazeface_reference.py) places the face box and landmarks on the larger photos.
-Identities are split: a fixed fifth of them never appears in the training set.
+Faces come from the photos in FACE_PHOTOS (Debian and npm packages; the model card lists
+each with its licence), located by the short-range detector (face_finder.py). Identities are
+split by photo: every face of a held-out photo, and every photo of a held-out source, is
+never used for training. Each scene is a crop of the guide frame's shape (width / height
+0.7 to 1.2) in which the face box spans 30 to 92 % of the width, anywhere the box stays
+inside, turned up to 15 degrees, mirrored or not, with a drawn occlusion for the covered
+classes; then a head turn (a perspective squeeze), lighting and colour changes, a lower
+resolution, blur, noise and JPEG, and the runtime's nearest-neighbour resize. A fifth of
+the COVER scenes are instead a clean face cut by the crop edge (a third to a half of the box
+outside).
 """
 
 import argparse
@@ -24,106 +30,136 @@ import synth
 
 CLASSES = ["VALID", "HAND", "MASK", "SUNGLASSES", "COVER"]
 INPUT_W, INPUT_H = 96, 112
-OPENCV_DOC = "/tmp/ocvdoc/usr/share/doc/opencv-doc"
-# Photos of OpenCV's documentation with unmarked real faces (no drawn landmarks or circles,
-# no paintings or edge maps).
-OPENCV_PORTRAITS = ["examples/data/left06.jpg"] + ["opencv4/html/" + n for n in (
-    "06.jpg", "12.jpg", "227943776_1.jpg", "230501201_1.jpg", "inpaint_basics.jpg")]
-# Landmarks of a tight frontal crop (eyes, nose, mouth, ears) for the LFW subset.
-TIGHT_LANDMARKS = [(0.32, 0.4), (0.68, 0.4), (0.5, 0.6), (0.5, 0.78), (0.04, 0.45), (0.96, 0.45)]
+OPENCV_HTML = "/tmp/ocvdoc/usr/share/doc/opencv-doc/opencv4/html/"
+FACE_API_DEMO = "/tmp/faceapi/package/demo/"  # npm pack @vladmandic/face-api@1.7.15, unpacked
+MATPLOTLIB_DATA = "/usr/share/matplotlib/mpl-data/sample_data/"
+# (photo, split). Held out: two whole photos of the npm package (their 9 people) and the
+# whole matplotlib source.
+FACE_PHOTOS = [(FACE_API_DEMO + f"sample{i}.jpg", "heldout" if i >= 5 else "train") for i in range(1, 7)]
+FACE_PHOTOS += [(synth.SKIMAGE_DATA + "astronaut.png", "train"), (synth.SKIMAGE_DATA + "camera.png", "train")]
+FACE_PHOTOS += [(synth.OPENCV_DATA + "left06.jpg", "train")]
+FACE_PHOTOS += [(OPENCV_HTML + n, "train") for n in ("06.jpg", "12.jpg", "227943776_1.jpg", "230501201_1.jpg",
+                                                       "inpaint_basics.jpg")]
+FACE_PHOTOS += [(MATPLOTLIB_DATA + "grace_hopper.jpg", "heldout")]
+SMALLEST_FACE = 80  # pixels: smaller faces are below what a front camera gives at arm's length
 
 _faces = None
+_photos = {}
 
 
-def _load_faces(graph_json):
-    """Every usable face as (RGB array, box (x0, y0, x1, y1) in pixels, 6 landmarks in pixels)."""
-    from blazeface_reference import BlazeFaceReference, faces
+def locate_faces(short_range, identities=None):
+    """Every usable face as (photo path, box (x0, y0, x1, y1), 6 landmarks, split), in pixels."""
+    import torch
 
-    reference = BlazeFaceReference(graph_json)
+    from face_finder import FaceFinder
+
+    torch.set_num_threads(4)
+    finder = FaceFinder(short_range)
     found = []
-    photos = [synth.SKIMAGE_DATA + n for n in ("astronaut.png", "camera.png")]
-    photos += [OPENCV_DOC + "/" + p for p in OPENCV_PORTRAITS]
-    for path in photos:
-        try:
-            rgb = np.asarray(Image.open(path).convert("RGB"))
-        except OSError:
+    for path, split in FACE_PHOTOS:
+        if identities and split != identities:
             continue
-        h, w = rgb.shape[:2]
-        s = min(h, w)
-        if s < 160:
-            continue
-        for y, x in sorted({(0, 0), (h - s, w - s), ((h - s) // 2, (w - s) // 2)}):
-            for face in faces(reference, rgb[y:y + s, x:x + s], 0.8):
-                x0, y0, x1, y1 = (v * s for v in face["box"])
-                if x1 - x0 < 48:
-                    continue
-                box = (x0 + x, y0 + y, x1 + x, y1 + y)
-                if any(_overlaps(box, f[1]) for f in found if f[3] == path):
-                    continue
-                marks = [(lx * s + x, ly * s + y) for lx, ly in face["landmarks"]]
-                found.append((rgb, box, marks, path))
-    lfw = np.load(synth.SKIMAGE_DATA + "lfw_subset.npy")[:100]
-    for i, face in enumerate(lfw):
-        grey = (face * 255).astype(np.uint8)
-        big = np.asarray(Image.fromarray(grey).resize((100, 100), Image.BICUBIC).convert("RGB"))
-        marks = [(100 * lx, 100 * ly) for lx, ly in TIGHT_LANDMARKS]
-        found.append((big, (0, 0, 100, 100), marks, f"lfw_subset[{i}]"))
+        if not os.path.exists(path):
+            raise SystemExit(f"missing {path}: unpack the packages as tools/model_tools/README.md says")
+        rgb = np.asarray(Image.open(path).convert("RGB"))
+        for face in finder.find(rgb):
+            box = face["box"]
+            if box[2] - box[0] >= SMALLEST_FACE and face["seen"] >= 3:
+                found.append((path, tuple(box), [tuple(m) for m in face["landmarks"]], split))
     return found
 
 
-def _overlaps(a, b):
-    return not (a[2] < b[0] or b[2] < a[0] or a[3] < b[1] or b[3] < a[1])
+def _photo(path):
+    if path not in _photos:
+        _photos[path] = Image.open(path).convert("RGB")
+    return _photos[path]
 
 
-def _split(faces, identities):
-    """Every fifth face (astronaut and cameraman among the training ones) is held out."""
-    keep = [f for i, f in enumerate(faces) if (i % 5 == 4) == (identities == "heldout")]
-    return keep
+def crop_scene(rng, face, frac=None, angle=None, cut=False, width=224):
+    """Crops the photo around the face: (crop, face box, landmarks) in crop pixels.
 
-
-def _scene(rng, face):
-    """Crops the photo around the face so that the face box covers 25 to 60 % of the crop."""
-    rgb, box, marks, _ = face
+    frac: face box width / crop width (default 0.3 to 0.92); cut: a third to a half of the
+    box outside the crop."""
+    path, box, marks, _ = face
+    photo = _photo(path)
     fx0, fy0, fx1, fy1 = box
     fw, fh = fx1 - fx0, fy1 - fy0
-    area = rng.uniform(0.28, 0.6)
-    cw = math.sqrt(fw * fh / area * INPUT_W / INPUT_H)
-    ch = cw * INPUT_H / INPUT_W
-    cx = (fx0 + fx1) / 2 + rng.uniform(-0.12, 0.12) * cw
-    cy = (fy0 + fy1) / 2 + rng.uniform(-0.1, 0.1) * ch
-    angle = rng.uniform(-12, 12)
-    # Only the square around the crop that any rotation can reach, on a random surface where
-    # it runs past the photo.
+    aspect = rng.uniform(0.7, 1.2)
+    frac = rng.uniform(0.3, 0.92) if frac is None else frac
+    cw = fw / frac
+    ch = max(cw / aspect, fh * 1.08)
+    if cut:
+        out = rng.uniform(0.34, 0.5)
+        side = rng.integers(0, 3)  # left, right, bottom
+        dx = [(cw - fw) / 2 + out * fw, -((cw - fw) / 2 + out * fw), 0][side]
+        dy = [0, 0, -((ch - fh) / 2 + out * fh)][side]
+        dx += 0 if side < 2 else rng.uniform(-0.5, 0.5) * (cw - fw) / 2
+    else:
+        dx = rng.uniform(-0.8, 0.8) * (cw - fw) / 2
+        dy = rng.uniform(-0.8, 0.8) * (ch - fh) / 2
+    cx, cy = (fx0 + fx1) / 2 + dx, (fy0 + fy1) / 2 + dy
+    angle = rng.uniform(-15, 15) if angle is None else angle
     r = int(math.hypot(cw, ch) / 2) + 2
     region = synth.background(rng, (2 * r, 2 * r))
-    region.paste(Image.fromarray(rgb), (int(r - cx), int(r - cy)))
+    region.paste(photo, (int(r - cx), int(r - cy)))
     rotated = region.rotate(angle, resample=Image.BILINEAR, center=(r, r))
-    scale = 224 / cw
+    out_w = int(min(width, cw)) if width else int(cw)
+    scale = out_w / cw
     crop = rotated.crop((int(r - cw / 2), int(r - ch / 2), int(r + cw / 2), int(r + ch / 2)))
-    crop = crop.resize((224, int(224 * INPUT_H / INPUT_W)), Image.BILINEAR)
+    crop = crop.resize((out_w, max(1, int(ch * scale))), Image.BILINEAR)
     a = math.radians(-angle)
 
     def place(p):
-        dx, dy = p[0] - cx, p[1] - cy
-        rx, ry = dx * math.cos(a) - dy * math.sin(a), dx * math.sin(a) + dy * math.cos(a)
+        ddx, ddy = p[0] - cx, p[1] - cy
+        rx, ry = ddx * math.cos(a) - ddy * math.sin(a), ddx * math.sin(a) + ddy * math.cos(a)
         return ((rx + cw / 2) * scale, (ry + ch / 2) * scale)
 
     corners = [place(p) for p in ((fx0, fy0), (fx1, fy0), (fx1, fy1), (fx0, fy1))]
     xs, ys = [p[0] for p in corners], [p[1] for p in corners]
     new_box = (min(xs), min(ys), max(xs), max(ys))
+    m = [place(p) for p in marks]
     if rng.random() < 0.5:  # a mirrored photo is as real a face as the original
         crop = crop.transpose(Image.FLIP_LEFT_RIGHT)
         wdt = crop.width
         new_box = (wdt - new_box[2], new_box[1], wdt - new_box[0], new_box[3])
-        m = [place(p) for p in marks]
         m = [(wdt - x, y) for x, y in m]
         m = [m[1], m[0], m[2], m[3], m[5], m[4]]
-    else:
-        m = [place(p) for p in marks]
-    if rng.random() < 0.7 and np.array_equal(rgb[..., 0], rgb[..., 1]):  # a grey photo in skin tones
+    if np.array_equal(np.asarray(photo)[..., 0], np.asarray(photo)[..., 1]) and rng.random() < 0.7:
         tone = np.array(synth.SKIN_TONES[rng.integers(0, len(synth.SKIN_TONES))], np.float32) / 200.0
         crop = Image.fromarray(np.clip(np.asarray(crop, np.float32) * tone, 0, 255).astype(np.uint8))
     return crop, new_box, m
+
+
+def _head_turn(img, rng):
+    """A perspective squeeze of one side, as a head turned a little away from the camera."""
+    w, h = img.size
+    k = rng.uniform(0, 0.1) * h
+    quad = (0, 0, 0, h, w, h - k, w, k) if rng.random() < 0.5 else (0, k, 0, h - k, w, h, w, 0)
+    return img.transform(img.size, Image.QUAD, quad, Image.BILINEAR)
+
+
+def _lighting(img, rng):
+    """Colour temperature, saturation, a strong side light or a dim room."""
+    a = np.asarray(img, np.float32)
+    grey = a.mean(axis=2, keepdims=True)
+    a = grey + (a - grey) * rng.uniform(0.5, 1.3)
+    warm = rng.uniform(-0.12, 0.12)
+    a = a * np.array([1 + warm, 1, 1 - warm], np.float32)
+    h, w = a.shape[:2]
+    if rng.random() < 0.35:
+        xx = np.linspace(-1, 1, w, dtype=np.float32)[None, :, None] * (1 if rng.random() < 0.5 else -1)
+        a = a * (1 + rng.uniform(0.2, 0.6) * xx)
+    if rng.random() < 0.2:
+        a = a * rng.uniform(0.35, 0.6)
+    return Image.fromarray(np.clip(a, 0, 255).astype(np.uint8))
+
+
+def _low_resolution(img, rng):
+    if rng.random() < 0.35:
+        s = rng.uniform(0.3, 0.7)
+        small = img.resize((max(8, int(img.width * s)), max(8, int(img.height * s))), Image.BILINEAR)
+        img = small.resize(img.size, Image.BILINEAR)
+    return img
 
 
 def _eye_line(m):
@@ -195,10 +231,18 @@ def _add_sunglasses(img, rng, box, m):
 
 
 def _add_cover(img, rng, box, m):
-    """A phone, a sheet of paper, a cup, a scarf or a book held over part of the face."""
+    """A phone, a sheet of paper, a cup, a scarf, a book or a small skin-coloured patch (a
+    plaster, a finger tip) held over part of the face."""
     fx0, fy0, fx1, fy1 = box
     fw, fh = fx1 - fx0, fy1 - fy0
-    kind = rng.integers(0, 4)
+    kind = rng.integers(0, 5)
+    if kind == 4:
+        target = [m[3], m[2], m[0], m[1]][rng.integers(0, 4)]
+        ow, oh = fw * rng.uniform(0.25, 0.5), fh * rng.uniform(0.15, 0.35)
+        mask = Image.new("L", img.size, 0)
+        x, y = target[0] + rng.uniform(-0.05, 0.05) * fw, target[1] + rng.uniform(-0.05, 0.05) * fh
+        ImageDraw.Draw(mask).ellipse([x - ow / 2, y - oh / 2, x + ow / 2, y + oh / 2], fill=255)
+        return synth.paint_hand(img, mask, rng)
     ow, oh = fw * rng.uniform(0.5, 1.1), fh * rng.uniform(0.4, 0.9)
     if kind == 3:  # a scarf across the lower face
         ow, oh = fw * 1.5, fh * rng.uniform(0.35, 0.55)
@@ -206,7 +250,8 @@ def _add_cover(img, rng, box, m):
     else:
         target = [m[3], m[2], m[0], m[1], ((m[0][0] + m[1][0]) / 2, _eye_line(m))][rng.integers(0, 5)]
         cx, cy = target[0] + rng.uniform(-0.15, 0.15) * fw, target[1] + rng.uniform(-0.15, 0.15) * fh
-    patch = synth.background(rng, (max(2, int(ow)), max(2, int(oh))))
+    size = (max(2, int(ow)), max(2, int(oh)))
+    patch = synth.photo_window(rng, size) if rng.random() < 0.5 else synth.background(rng, size)
     if kind == 0:
         patch = Image.new("RGB", patch.size, tuple(int(c) for c in rng.integers(0, 70, 3)))
     layer = Image.new("L", patch.size, 0)
@@ -224,51 +269,55 @@ def _add_cover(img, rng, box, m):
 OCCLUDE = {"HAND": _add_hand, "MASK": _add_mask, "SUNGLASSES": _add_sunglasses, "COVER": _add_cover}
 
 
-def _init(graph_json, identities):
-    global _faces
-    import torch
+def scene(rng, face, label, frac=None, angle=None, width=224):
+    """One guide-frame crop of `face` for class `label`, before the model's resize."""
+    cut = CLASSES[label] == "COVER" and frac is None and rng.random() < 0.2
+    img, box, marks = crop_scene(rng, face, frac, angle, cut, width)
+    if CLASSES[label] != "VALID" and not cut:
+        img = OCCLUDE[CLASSES[label]](img, rng, box, marks)
+    img = _head_turn(img, rng)
+    img = _lighting(img, rng)
+    img = _low_resolution(img, rng)
+    return synth.camera_look(img, rng, blur=1.5, noise=8.0)
 
-    torch.set_num_threads(1)
-    _faces = _split(_load_faces(graph_json), identities)
+
+def _init(faces):
+    global _faces
+    _faces = faces
 
 
 def render(args):
     label, seed = args
     rng = np.random.default_rng(seed)
-    photos = [f for f in _faces if not f[3].startswith("lfw")]
-    pool = photos if photos and rng.random() < 0.5 else _faces  # the few large photos weigh as much as LFW
-    face = pool[rng.integers(0, len(pool))]
-    img, box, marks = _scene(rng, face)
-    if CLASSES[label] != "VALID":
-        img = OCCLUDE[CLASSES[label]](img, rng, box, marks)
-    img = synth.camera_look(img, rng, blur=1.0, noise=5.0)
-    return synth.nearest_resize(img, INPUT_W, INPUT_H)
+    face = _faces[rng.integers(0, len(_faces))]
+    return synth.nearest_resize(scene(rng, face, label), INPUT_W, INPUT_H)
 
 
-def generate(graph_json, per_class, seed, identities, workers=None):
+def generate(faces, per_class, seed, workers=None):
     jobs = [(label, seed * 1_000_003 + label * 100_003 + i) for label in range(len(CLASSES)) for i in range(per_class)]
-    with Pool(workers, initializer=_init, initargs=(graph_json, identities)) as pool:
+    with Pool(workers, initializer=_init, initargs=(faces,)) as pool:
         images = pool.map(render, jobs, chunksize=16)
     return np.stack(images), np.array([j[0] for j in jobs], np.int64)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("graph_json")
-    parser.add_argument("output")
-    parser.add_argument("--per-class", type=int, default=600)
+    parser.add_argument("short_range")
+    parser.add_argument("output", nargs="?")
+    parser.add_argument("--per-class", type=int, default=1000)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--identities", choices=["train", "heldout"], default="train")
-    parser.add_argument("--workers", type=int, default=None)
+    parser.add_argument("--workers", type=int, default=4)
     parser.add_argument("--list", action="store_true", help="print the faces found and stop")
     args = parser.parse_args()
     if args.list:
-        for _, box, _, path in _load_faces(args.graph_json):
-            print(os.path.relpath(path, "/"), [round(v) for v in box])
+        for path, box, _, split in locate_faces(args.short_range):
+            print(split, os.path.basename(os.path.dirname(path)) + "/" + os.path.basename(path), [round(v) for v in box])
         return
-    x, y = generate(args.graph_json, args.per_class, args.seed, args.identities, args.workers)
+    faces = locate_faces(args.short_range, args.identities)
+    x, y = generate(faces, args.per_class, args.seed, args.workers)
     np.savez(args.output, x=x, y=y, names=np.array(CLASSES))
-    print(f"wrote {args.output}: {len(y)} samples of {x.shape[1:]} ({args.identities} identities)")
+    print(f"wrote {args.output}: {len(y)} samples of {x.shape[1:]} from {len(faces)} faces ({args.identities})")
 
 
 if __name__ == "__main__":

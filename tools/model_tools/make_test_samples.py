@@ -1,14 +1,22 @@
 #!/usr/bin/python3
 """Writes the small sample images the model and command-line tests read (binary PPM).
 
-    make_test_samples.py BLAZEFACE.json OUT_DIR
+    make_test_samples.py SHORT_RANGE.tflite OUT_DIR
 
-- cards/NN_<class>.ppm: one generated card view per card class, from a seed that neither the
-  training nor the held-out set uses, at the card model's input size;
+Every face sample is cut from a held-out photo (face_data.FACE_PHOTOS): no model was
+trained on these people. Seed 3 is neither the training nor the held-out seed.
+
+- cards/NN_<class>.ppm: one generated card view per card class, at the card model's input;
 - astronaut.ppm: scikit-image's astronaut photo (NASA, public domain) at 256 x 256;
 - coffee.ppm: scikit-image's coffee cup photo, a real photo without a face;
-- face_clean.ppm, face_hand.ppm, face_mask.ppm: a guide-frame crop of the astronaut's face,
-  clean and with a synthetic hand and face mask, at the liveness model's input size.
+- face_clean.ppm, face_hand.ppm, face_mask.ppm: one guide-frame crop of a held-out face,
+  clean and with a drawn hand and face mask, at the liveness model's input size;
+- heldout/face_<CLASS>_<k>.ppm: guide-frame crops of four held-out faces, each clean and with
+  each occlusion, the face spanning 65 to 80 % of the crop, at the liveness model's input;
+- heldout/size_<percent>_<k>.ppm: guide-frame crops (160 pixels wide) of two held-out faces
+  whose box spans 25, 50 and 85 % of the crop's width;
+- heldout/photo_<k>.ppm: windows of real photos without a card from sources the card model
+  never saw, at the card model's input size.
 """
 
 import argparse
@@ -19,6 +27,7 @@ from PIL import Image
 
 import card_data
 import face_data
+import measure_models
 import synth
 
 SEED = 3
@@ -26,10 +35,12 @@ SEED = 3
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("graph_json")
+    parser.add_argument("short_range")
     parser.add_argument("out")
     args = parser.parse_args()
+    heldout = os.path.join(args.out, "heldout")
     os.makedirs(os.path.join(args.out, "cards"), exist_ok=True)
+    os.makedirs(heldout, exist_ok=True)
     for label, name in enumerate(card_data.CLASS_NAMES):
         image = card_data.render((label, SEED * 1_000_003 + label * 100_003))
         synth.write_ppm(os.path.join(args.out, "cards", f"{label:02d}_{name}.ppm"), image)
@@ -39,16 +50,32 @@ def main():
     coffee = Image.open(synth.SKIMAGE_DATA + "coffee.png").convert("RGB")
     synth.write_ppm(os.path.join(args.out, "coffee.ppm"), np.asarray(coffee.resize((240, 160), Image.BILINEAR)))
 
-    face_data._init(args.graph_json, "train")
-    face_data._faces = [f for f in face_data._faces if f[3].endswith("astronaut.png")]
+    faces = face_data.locate_faces(args.short_range, "heldout")
+    picked = [faces[i * len(faces) // 4] for i in range(4)]  # spread over the held-out photos
+
+    def liveness_sample(face, label, seed):
+        rng = np.random.default_rng(seed)
+        img = face_data.scene(rng, face, label, frac=rng.uniform(0.65, 0.8))
+        return synth.nearest_resize(img, face_data.INPUT_W, face_data.INPUT_H)
+
     for label, name in ((0, "clean"), (1, "hand"), (2, "mask")):
-        rng_seed = SEED * 1_000_003 + 17  # the same scene for all three
-        rng = np.random.default_rng(rng_seed)
-        img, box, marks = face_data._scene(rng, face_data._faces[0])
-        if label:
-            img = face_data.OCCLUDE[face_data.CLASSES[label]](img, rng, box, marks)
-        synth.write_ppm(os.path.join(args.out, f"face_{name}.ppm"),
-                        synth.nearest_resize(img, face_data.INPUT_W, face_data.INPUT_H))
+        synth.write_ppm(os.path.join(args.out, f"face_{name}.ppm"), liveness_sample(picked[0], label, SEED * 1_000_003))
+    for k, face in enumerate(picked):
+        for label, cls in enumerate(face_data.CLASSES):
+            synth.write_ppm(os.path.join(heldout, f"face_{cls}_{k}.ppm"),
+                            liveness_sample(face, label, SEED * 1_000_003 + 1_000 * k + label + 1))
+    for k, face in enumerate(picked[1:3]):
+        for percent in (25, 50, 85):
+            rng = np.random.default_rng(SEED * 1_000_003 + 10_000 + 100 * k + percent)
+            img, _, _ = face_data.crop_scene(rng, face, frac=percent / 100, angle=0, width=None)
+            img = synth.camera_look(img, rng)
+            synth.write_ppm(os.path.join(heldout, f"size_{percent}_{k}.ppm"),
+                            np.asarray(img.resize((160, int(160 * img.height / img.width)), Image.BILINEAR)))
+    rng = np.random.default_rng(SEED * 1_000_003 + 20_000)
+    for k, path in enumerate(measure_models.HELDOUT_NON_CARD):
+        window = synth.photo_window(rng, (300, int(300 / rng.uniform(1.45, 1.8))), [path])
+        synth.write_ppm(os.path.join(heldout, f"photo_{k}.ppm"),
+                        synth.nearest_resize(synth.camera_look(window, rng), card_data.INPUT_W, card_data.INPUT_H))
     print(f"wrote samples to {args.out}")
 
 

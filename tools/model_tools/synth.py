@@ -11,16 +11,43 @@ from PIL import Image, ImageDraw, ImageFilter
 SKIMAGE_DATA = "/usr/lib/python3/dist-packages/skimage/data/"
 _PHOTOS = ["brick.png", "grass.png", "gravel.png", "coffee.png", "rocket.jpg", "motorcycle_left.png", "chelsea.png",
            "hubble_deep_field.jpg", "color.png", "page.png", "text.png"]
+# Real photos without ID documents from OpenCV's documentation (package opencv-doc, unpacked
+# with `dpkg-deb -x` at /tmp/ocvdoc): scenes, objects, textures for card backgrounds and
+# the card model's background class. Photos from other packages are kept for measuring.
+OPENCV_DATA = "/tmp/ocvdoc/usr/share/doc/opencv-doc/examples/data/"
+OPENCV_PHOTOS = ["aero1.jpg", "aero3.jpg", "aloeL.jpg", "apple.jpg", "baboon.jpg", "basketball1.png", "board.jpg",
+                 "building.jpg", "butterfly.jpg", "fruits.jpg", "home.jpg", "leuvenA.jpg", "orange.jpg",
+                 "pca_test1.jpg", "rubberwhale1.png", "smarties.png", "squirrel_cls.jpg", "starry_night.jpg",
+                 "stuff.jpg", "graf1.png", "HappyFish.jpg", "ela_original.jpg", "licenseplate_motion.jpg",
+                 "box_in_scene.png"]
 _photo_cache = {}
 
 SKIN_TONES = [(236, 200, 170), (224, 180, 145), (200, 150, 115), (170, 120, 90), (130, 90, 65), (95, 65, 45)]
 
 
-def _photo(name):
-    if name not in _photo_cache:
-        path = os.path.join(SKIMAGE_DATA, name)
-        _photo_cache[name] = Image.open(path).convert("RGB") if os.path.exists(path) else None
-    return _photo_cache[name]
+def _photo(path):
+    if path not in _photo_cache:
+        _photo_cache[path] = Image.open(path).convert("RGB") if os.path.exists(path) else None
+    return _photo_cache[path]
+
+
+def real_photos():
+    """The training photos that are present (the OpenCV ones need the unpacked package)."""
+    paths = [SKIMAGE_DATA + n for n in _PHOTOS] + [OPENCV_DATA + n for n in OPENCV_PHOTOS]
+    return [p for p in paths if _photo(p) is not None]
+
+
+def photo_window(rng, size, photos=None):
+    """A window of a real photo, `size` (w, h), at a random scale and place."""
+    w, h = size
+    photos = photos or real_photos()
+    photo = _photo(photos[rng.integers(0, len(photos))])
+    scale = max(w / photo.width, h / photo.height) * rng.uniform(1.0, 3.0)
+    pw, ph = max(w, int(photo.width * scale)), max(h, int(photo.height * scale))
+    big = photo.resize((pw, ph), Image.BILINEAR)
+    x, y = rng.integers(0, pw - w + 1), rng.integers(0, ph - h + 1)
+    window = big.crop((x, y, x + w, y + h))
+    return window.transpose(Image.FLIP_LEFT_RIGHT) if rng.random() < 0.5 else window
 
 
 def background(rng, size):
@@ -28,7 +55,7 @@ def background(rng, size):
     w, h = size
     choice = rng.integers(0, 5)
     if choice == 4:
-        photo = _photo(_PHOTOS[rng.integers(0, len(_PHOTOS))])
+        photo = _photo(SKIMAGE_DATA + _PHOTOS[rng.integers(0, len(_PHOTOS))])
         if photo is not None:
             scale = rng.uniform(0.6, 1.6)
             pw, ph = max(w, int(photo.width * scale)), max(h, int(photo.height * scale))

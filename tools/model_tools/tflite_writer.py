@@ -26,11 +26,18 @@ def _load_schema():
     names = ["Model", "SubGraph", "Tensor", "Buffer", "Operator", "OperatorCode", "BuiltinOperator",
              "BuiltinOptions", "TensorType", "Padding", "ActivationFunctionType", "Conv2DOptions",
              "DepthwiseConv2DOptions", "Pool2DOptions", "FullyConnectedOptions", "SoftmaxOptions",
-             "ConcatenationOptions", "AddOptions", "ReshapeOptions", "PadOptions", "ReducerOptions"]
+             "ConcatenationOptions", "AddOptions", "ReshapeOptions", "PadOptions", "ReducerOptions", "MulOptions"]
     return {n: importlib.import_module("ekyc_sdk.tfl." + n) for n in names}, tfl
 
 
 _S, _ = _load_schema()
+
+
+def schema():
+    """The generated schema modules by table name (for readers of .tflite files)."""
+    return _S
+
+
 Op = _S["BuiltinOperator"].BuiltinOperator
 Act = _S["ActivationFunctionType"].ActivationFunctionType
 Pad = _S["Padding"].Padding
@@ -65,7 +72,7 @@ def _options(b, kind, o):
         return _table(b, "DepthwiseConv2DOptions", Padding=o.get("padding", Pad.SAME), StrideW=o.get("stride", 1),
                       StrideH=o.get("stride", 1), DepthMultiplier=o.get("multiplier", 1),
                       FusedActivationFunction=activation)
-    if kind == Op.MAX_POOL_2D:
+    if kind in (Op.MAX_POOL_2D, Op.AVERAGE_POOL_2D):
         return _table(b, "Pool2DOptions", Padding=o.get("padding", Pad.VALID), StrideW=o["stride"], StrideH=o["stride"],
                       FilterWidth=o["filter"], FilterHeight=o["filter"])
     if kind == Op.FULLY_CONNECTED:
@@ -76,6 +83,8 @@ def _options(b, kind, o):
         return _table(b, "ConcatenationOptions", Axis=o["axis"])
     if kind == Op.ADD:
         return _table(b, "AddOptions", FusedActivationFunction=activation)
+    if kind == Op.MUL:
+        return _table(b, "MulOptions", FusedActivationFunction=activation)
     if kind == Op.RESHAPE:
         shape = _vector(b, _S["ReshapeOptions"].ReshapeOptionsStartNewShapeVector, o["shape"])
         return _table(b, "ReshapeOptions", NewShape=shape)

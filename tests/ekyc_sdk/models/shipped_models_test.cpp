@@ -1,17 +1,22 @@
 // The three shipped models on sample images that none of them was trained on: tensor
-// layouts, the detector on a real photo and on faceless ones, the card classifier on one
-// generated card of every class, the liveness classifier on a clean and a covered face.
+// layouts, the detector on real photos and on faceless ones and on held-out faces of the
+// sizes the liveness screen sees, the card classifier on one generated card of every class
+// and on real photos without a card, the liveness judgement on held-out faces clean and
+// covered.
 
 #include "ekyc_sdk/ai_service/card_liveness.h"
 #include "ekyc_sdk/ai_service/detector.h"
 #include "ekyc_sdk/ai_service/face_liveness.h"
 #include "ekyc_sdk/ai_service/model_assets.h"
 #include "ekyc_sdk/utils/card_validation_class.h"
+#include "ekyc_sdk/utils/face_judgement.h"
+#include "ekyc_sdk/utils/face_validation_class.h"
 #include "ekyc_sdk/utils/max_index.h"
 #include "ppm_image.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::filesystem::path kSamples = EKYC_MODEL_SAMPLES;
+const std::filesystem::path kHeldOut = kSamples / "heldout";
 
 class ShippedModels : public ::testing::Test {
  protected:
@@ -92,6 +98,47 @@ TEST_F(ShippedModels, DetectorFindsTheOneFaceOfARealPhotoAndNoneWithoutFaces) {
   }
 }
 
+// Guide-frame crops of held-out faces whose box spans 25, 50 and 85 % of the crop's width
+// (the range the liveness screen needs): each is found at about that width.
+TEST_F(ShippedModels, DetectorFindsHeldOutFacesFromAQuarterToMostOfTheCropWidth) {
+  Detector detector;
+  waitLoaded(detector);
+  for (const int percent : {25, 50, 85}) {
+    for (const int k : {0, 1}) {
+      const std::string file = "size_" + std::to_string(percent) + "_" + std::to_string(k) + ".ppm";
+      const auto faces = detector.predict(testing::readPpm(kHeldOut / file));
+      ASSERT_TRUE(faces) << file;
+      const double expected = percent / 100.0;
+      const bool found = std::any_of(faces->begin(), faces->end(), [&](const Detection& face) {
+        return face.width > expected / 1.6 && face.width < expected * 1.6;
+      });
+      EXPECT_TRUE(found) << file << ": " << faces->size() << " faces, none about " << expected << " wide";
+    }
+  }
+}
+
+// Windows of real photos without a card, from sources the card model never saw: the
+// honest answer is the background class (its model card: 0.9 or more of such windows).
+TEST_F(ShippedModels, CardClassifierCallsRealPhotosWithoutACardBackground) {
+  CardLiveness classifier;
+  waitLoaded(classifier);
+  int background = 0;
+  std::string wrong;
+  constexpr int kPhotos = 7;
+  for (int k = 0; k < kPhotos; ++k) {
+    const std::string file = "photo_" + std::to_string(k) + ".ppm";
+    const auto scores = classifier.predict(testing::readPpm(kHeldOut / file));
+    ASSERT_TRUE(scores) << file;
+    const auto got = static_cast<CardValidationClass>(maxIndex(*scores));
+    if (got == CardValidationClass::invalid_background) {
+      ++background;
+    } else {
+      wrong += "\n  " + file + " as " + std::string(name(got));
+    }
+  }
+  EXPECT_GE(background, kPhotos - 1) << "not background:" << wrong;
+}
+
 // The card model's held-out accuracy is 0.99, its weakest classes (glare on a CCCD) at
 // 0.94 (its model card): on one sample per class at most two may be wrong, while a broken
 // export, input scaling or class order gets most of them wrong.
@@ -118,6 +165,48 @@ TEST_F(ShippedModels, CardClassifierIsRightOnGeneratedCardsOfEveryClass) {
   std::string list;
   for (const auto& w : wrong) list += "\n  " + w;
   EXPECT_GE(right, 24) << "misclassified:" << list;
+}
+
+// Four held-out faces, clean and with each occlusion, judged as the liveness screen judges
+// them (detector on the crop, classifier, size rule) and by the classifier alone (a covered
+// face the detector misses is rejected by the screen whatever the classifier says). The
+// goals are 0.9 of clean faces VALID and 0.9 of covered ones not, so one miss is allowed
+// among the four clean and two among the sixteen covered, for each way of judging.
+TEST_F(ShippedModels, LivenessPassesHeldOutCleanFacesAndRejectsCoveredOnes) {
+  Detector detector;
+  FaceLiveness liveness;
+  waitLoaded(detector);
+  waitLoaded(liveness);
+  int judgedRight[2] = {0, 0};  // [covered, clean]
+  int classifiedRight[2] = {0, 0};
+  std::string misses;
+  for (const char* kind : {"VALID", "HAND", "MASK", "SUNGLASSES", "COVER"}) {
+    const bool clean = std::string_view(kind) == "VALID";
+    for (int k = 0; k < 4; ++k) {
+      const std::string file = std::string("face_") + kind + "_" + std::to_string(k) + ".ppm";
+      const RgbaImage crop = testing::readPpm(kHeldOut / file);
+      const auto inside = detector.predict(crop);
+      const auto scores = liveness.predict(crop);
+      ASSERT_TRUE(inside && scores) << file;
+      const FaceValidationClass judged =
+          judgeFaceLiveness(*inside, *inside, inside->size() == 1 ? scores : std::nullopt, 0.25);
+      const auto top = static_cast<FaceValidationClass>(maxIndex(*scores));
+      if ((judged == FaceValidationClass::VALID) == clean) {
+        ++judgedRight[clean];
+      } else {
+        misses += "\n  " + file + " judged " + std::string(name(judged));
+      }
+      if ((top == FaceValidationClass::VALID) == clean) {
+        ++classifiedRight[clean];
+      } else {
+        misses += "\n  " + file + " classified " + std::string(name(top));
+      }
+    }
+  }
+  EXPECT_GE(judgedRight[1], 3) << misses;
+  EXPECT_GE(judgedRight[0], 14) << misses;
+  EXPECT_GE(classifiedRight[1], 3) << misses;
+  EXPECT_GE(classifiedRight[0], 14) << misses;
 }
 
 TEST_F(ShippedModels, LivenessTellsACleanFaceFromTheSameFaceCovered) {

@@ -1,0 +1,179 @@
+"""Reads a float .tflite graph (float16 constants included) into plain Python records, and
+runs it with PyTorch as an independent reference for converted models.
+
+Only the operators of MediaPipe's face detectors are read: CONV_2D, DEPTHWISE_CONV_2D, ADD,
+RELU, PAD, MAX_POOL_2D, RESHAPE, CONCATENATION and DEQUANTIZE of constants (which is folded
+into a float32 constant).
+"""
+
+from dataclasses import dataclass, field
+
+import numpy as np
+import torch
+import torch.nn.functional as F
+
+from tflite_writer import Act, Op, Pad, schema
+
+_S = schema()
+_NAMES = {v: k for k, v in vars(Op).items() if not k.startswith("_")}
+_NUMPY_TYPES = {0: "<f4", 1: "<f2", 2: "<i4"}
+
+
+@dataclass
+class Operator:
+    kind: str
+    inputs: list
+    outputs: list
+    options: dict = field(default_factory=dict)
+
+
+@dataclass
+class TfliteGraph:
+    description: str
+    shapes: dict  # tensor index -> shape
+    names: dict  # tensor index -> name
+    constants: dict  # tensor index -> float32 or int32 array
+    operators: list
+    inputs: list
+    outputs: list
+
+
+def _options(kind, op):
+    table = op.BuiltinOptions()
+    if table is None:
+        return {}
+
+    def read(name):
+        o = getattr(_S[name], name)()
+        o.Init(table.Bytes, table.Pos)
+        return o
+
+    if kind in ("CONV_2D", "DEPTHWISE_CONV_2D"):
+        o = read("Conv2DOptions" if kind == "CONV_2D" else "DepthwiseConv2DOptions")
+        if o.StrideW() != o.StrideH() or o.DilationWFactor() != 1 or o.DilationHFactor() != 1:
+            raise ValueError(f"{kind}: unequal strides or dilation are not read")
+        out = {"padding": o.Padding(), "stride": o.StrideW(), "activation": o.FusedActivationFunction()}
+        if kind == "DEPTHWISE_CONV_2D":
+            out["multiplier"] = o.DepthMultiplier()
+        return out
+    if kind in ("MAX_POOL_2D", "AVERAGE_POOL_2D"):
+        o = read("Pool2DOptions")
+        if o.StrideW() != o.StrideH() or o.FilterWidth() != o.FilterHeight():
+            raise ValueError(f"{kind}: a non-square window is not read")
+        return {"padding": o.Padding(), "stride": o.StrideW(), "filter": o.FilterWidth()}
+    if kind == "ADD":
+        return {"activation": read("AddOptions").FusedActivationFunction()}
+    if kind == "MUL":
+        return {"activation": read("MulOptions").FusedActivationFunction()}
+    if kind == "CONCATENATION":
+        o = read("ConcatenationOptions")
+        return {"axis": o.Axis(), "activation": o.FusedActivationFunction()}
+    if kind == "RESHAPE":
+        return {"shape": [int(d) for d in read("ReshapeOptions").NewShapeAsNumpy()]}
+    return {}
+
+
+def read_tflite(path):
+    data = open(path, "rb").read()
+    model = _S["Model"].Model.GetRootAsModel(data, 0)
+    if model.SubgraphsLength() != 1:
+        raise ValueError(f"{path}: {model.SubgraphsLength()} subgraphs, expected 1")
+    g = model.Subgraphs(0)
+    shapes, names, constants = {}, {}, {}
+    for i in range(g.TensorsLength()):
+        t = g.Tensors(i)
+        shapes[i] = [int(d) for d in t.ShapeAsNumpy()] if t.ShapeLength() else []
+        names[i] = t.Name().decode()
+        raw = model.Buffers(t.Buffer()).DataAsNumpy() if t.Buffer() else 0
+        if not isinstance(raw, int) and len(raw):
+            if t.Type() not in _NUMPY_TYPES:
+                raise ValueError(f"{names[i]}: tensor type {t.Type()} is not read")
+            array = np.frombuffer(raw.tobytes(), _NUMPY_TYPES[t.Type()]).reshape(shapes[i])
+            constants[i] = array.astype(np.float32) if t.Type() != 2 else array.astype(np.int32)
+    codes = []
+    for i in range(model.OperatorCodesLength()):
+        c = model.OperatorCodes(i)
+        codes.append(_NAMES.get(max(c.BuiltinCode(), c.DeprecatedBuiltinCode()), "unknown"))
+    operators = []
+    for i in range(g.OperatorsLength()):
+        op = g.Operators(i)
+        kind = codes[op.OpcodeIndex()]
+        inputs, outputs = [int(v) for v in op.InputsAsNumpy()], [int(v) for v in op.OutputsAsNumpy()]
+        if kind == "DEQUANTIZE":
+            if inputs[0] not in constants:
+                raise ValueError("DEQUANTIZE of a computed tensor is not read")
+            constants[outputs[0]] = constants[inputs[0]].astype(np.float32)
+            continue
+        if kind not in ("CONV_2D", "DEPTHWISE_CONV_2D", "ADD", "RELU", "PAD", "MAX_POOL_2D", "RESHAPE",
+                        "CONCATENATION", "AVERAGE_POOL_2D", "MUL"):
+            raise ValueError(f"operator {kind} is not read")
+        operators.append(Operator(kind, inputs, outputs, _options(kind, op)))
+    return TfliteGraph(model.Description().decode() if model.Description() else "", shapes, names, constants,
+                       operators, [int(v) for v in g.InputsAsNumpy()], [int(v) for v in g.OutputsAsNumpy()])
+
+
+def _same_pad(x, kernel, stride):
+    """TensorFlow's SAME padding (the extra row and column go after) for an NCHW tensor."""
+    h, w = x.shape[2:]
+    ph = max((-(-h // stride) - 1) * stride + kernel - h, 0)
+    pw = max((-(-w // stride) - 1) * stride + kernel - w, 0)
+    return F.pad(x, (pw // 2, pw - pw // 2, ph // 2, ph - ph // 2))
+
+
+def _activate(x, activation):
+    if activation == Act.RELU:
+        return F.relu(x)
+    if activation != Act.NONE:
+        raise ValueError(f"activation {activation} is not run")
+    return x
+
+
+def run_reference(graph, image):
+    """Runs the graph on one NHWC float32 input; returns the outputs as NHWC numpy arrays."""
+    values = {graph.inputs[0]: torch.from_numpy(np.ascontiguousarray(image, np.float32)).permute(0, 3, 1, 2)}
+
+    def const(i):
+        return torch.from_numpy(graph.constants[i])
+
+    for op in graph.operators:
+        x = values.get(op.inputs[0])
+        o = op.options
+        if op.kind in ("CONV_2D", "DEPTHWISE_CONV_2D"):
+            w = const(op.inputs[1])
+            bias = const(op.inputs[2]) if len(op.inputs) > 2 and op.inputs[2] >= 0 else None
+            kh = w.shape[1]
+            if o["padding"] == Pad.SAME:
+                x = _same_pad(x, kh, o["stride"])
+            if op.kind == "CONV_2D":
+                y = F.conv2d(x, w.permute(0, 3, 1, 2), bias, stride=o["stride"])
+            else:
+                channels = w.shape[3]
+                y = F.conv2d(x, w.permute(3, 0, 1, 2), bias, stride=o["stride"], groups=x.shape[1])
+                assert y.shape[1] == channels
+            y = _activate(y, o["activation"])
+        elif op.kind == "ADD":
+            y = _activate(x + values[op.inputs[1]], o["activation"])
+        elif op.kind == "RELU":
+            y = F.relu(x)
+        elif op.kind == "PAD":
+            p = graph.constants[op.inputs[1]]  # NHWC rows of (before, after)
+            y = F.pad(x, (int(p[2][0]), int(p[2][1]), int(p[1][0]), int(p[1][1]), int(p[3][0]), int(p[3][1])))
+        elif op.kind == "MAX_POOL_2D":
+            if o["padding"] == Pad.SAME:
+                x = _same_pad(x, o["filter"], o["stride"])
+            y = F.max_pool2d(x, o["filter"], o["stride"])
+        elif op.kind == "AVERAGE_POOL_2D":
+            if o["padding"] != Pad.VALID:
+                raise ValueError("AVERAGE_POOL_2D with SAME padding is not run")
+            y = F.avg_pool2d(x, o["filter"], o["stride"])
+        elif op.kind == "MUL":
+            other = values[op.inputs[1]] if op.inputs[1] in values else const(op.inputs[1])
+            y = _activate(x * other, o["activation"])
+        elif op.kind == "RESHAPE":
+            y = x.permute(0, 2, 3, 1).reshape([x.shape[0]] + graph.shapes[op.outputs[0]][1:])  # any batch
+        elif op.kind == "CONCATENATION":
+            if any(values[i].dim() != 3 for i in op.inputs):
+                raise ValueError("CONCATENATION of image tensors is not run")
+            y = torch.cat([values[i] for i in op.inputs], dim=o["axis"])
+        values[op.outputs[0]] = y
+    return [values[i].numpy() for i in graph.outputs]
