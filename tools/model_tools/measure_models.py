@@ -3,6 +3,7 @@
 itself (the ekyc-sdk tool's face and card commands), and writes the model cards' tables.
 
     measure_models.py SHORT_RANGE.tflite EKYC_SDK OUT_DIR [--models DIR]... [--seed 4]
+    measure_models.py --tables OUT_DIR/report.json      (the model cards' Markdown tables)
 
 - Detector: every held-out face (face_data.FACE_PHOTOS) cropped as the oval guide frame
   would be, its box spanning 10 to 85 % of the crop's width, turned -15, 0 or +15 degrees,
@@ -48,12 +49,14 @@ def _face_records(cli, folder, models):
 
 
 def _found(record, box, size):
+    """The found face's width over the true one, or None."""
     w, h = size
     for f in record.get("inside", []):
         cx, cy = (f["xMin"] + f["width"] / 2) * w, (f["yMin"] + f["height"] / 2) * h
-        if box[0] <= cx <= box[2] and box[1] <= cy <= box[3] and 0.5 <= f["width"] * w / (box[2] - box[0]) <= 2:
-            return True
-    return False
+        ratio = f["width"] * w / (box[2] - box[0])
+        if box[0] <= cx <= box[2] and box[1] <= cy <= box[3] and 0.5 <= ratio <= 2:
+            return ratio
+    return None
 
 
 def measure_detector(faces, rng, out, cli, model_dirs):
@@ -74,14 +77,18 @@ def measure_detector(faces, rng, out, cli, model_dirs):
         records = _face_records(cli, folder, models)
         table = {}
         for name, (frac, angle, box, size) in truth.items():
-            cell = table.setdefault(f"{frac:.2f}", {}).setdefault(str(angle), [0, 0])
-            cell[0] += _found(records[name], box, size)
+            row = table.setdefault(f"{frac:.2f}", {})
+            cell = row.setdefault(str(angle), [0, 0])
+            ratio = _found(records[name], box, size)
+            cell[0] += ratio is not None
             cell[1] += 1
+            if ratio is not None:
+                row.setdefault("width_ratios", []).append(round(ratio, 3))
         tables[models or "shipped"] = table
     return tables
 
 
-def measure_liveness(faces, rng, out, cli, per_face):
+def measure_liveness(faces, rng, out, cli, per_face, model_dirs):
     folder = os.path.join(out, "liveness")
     os.makedirs(folder, exist_ok=True)
     labels = {}
@@ -93,17 +100,25 @@ def measure_liveness(faces, rng, out, cli, per_face):
                 name = f"{cls}_f{k:02d}_{n:02d}.png"
                 labels[name] = cls
                 _save(img, os.path.join(folder, name))
-    records = _face_records(cli, folder, None)
-    table = {}
-    for name, cls in labels.items():
-        r = records[name]
-        row = table.setdefault(cls, {"samples": 0, "judged_valid": 0, "model_top_valid": 0, "one_face_inside": 0})
-        row["samples"] += 1
-        row["judged_valid"] += r["liveness"]["result"] == "VALID"
-        scores = r["liveness"].get("scores")
-        row["one_face_inside"] += len(r["inside"]) == 1
-        row["model_top_valid"] += bool(scores) and max(scores, key=scores.get) == "VALID"
-    return table
+    tables = {}
+    for models in model_dirs:
+        records = _face_records(cli, folder, models)
+        table = {}
+        for name, cls in labels.items():
+            r = records[name]
+            row = table.setdefault(cls, {"samples": 0, "judged_valid": 0, "model_top_valid": 0, "one_face_inside": 0,
+                                         "large_enough": 0, "large_enough_valid": 0})
+            row["samples"] += 1
+            valid = r["liveness"]["result"] == "VALID"
+            row["judged_valid"] += valid
+            scores = r["liveness"].get("scores")
+            row["one_face_inside"] += len(r["inside"]) == 1
+            row["model_top_valid"] += bool(scores) and max(scores, key=scores.get) == "VALID"
+            if len(r["inside"]) == 1 and r["inside"][0]["width"] * r["inside"][0]["height"] >= 0.25:
+                row["large_enough"] += 1
+                row["large_enough_valid"] += valid
+        tables[models or "shipped"] = table
+    return tables
 
 
 def measure_cards(rng, out, cli, per_photo):
@@ -126,7 +141,48 @@ def measure_cards(rng, out, cli, per_photo):
     return counts
 
 
+def print_tables(report):
+    for models, table in report["detector"].items():
+        print(f"Detector ({models}): faces found / crops, by face width (fraction of the crop) and turn\n")
+        print("| face width | -15° | 0° | +15° | all | found width / true width (median) |\n"
+              "|---|---|---|---|---|---|")
+        for size, row in table.items():
+            cells = [row[str(a)] for a in ANGLES]
+            found, total = sum(c[0] for c in cells), sum(c[1] for c in cells)
+            ratios = row.get("width_ratios")
+            median = f"{np.median(ratios):.2f}" if ratios else "-"
+            print(f"| {float(size):.0%} | " + " | ".join(f"{c[0]}/{c[1]}" for c in cells) +
+                  f" | {found}/{total} ({found / total:.0%}) | {median} |")
+        inside = [row[str(a)] for size, row in table.items() if 0.25 <= float(size) <= 0.85 for a in ANGLES]
+        found, total = sum(c[0] for c in inside), sum(c[1] for c in inside)
+        print(f"\n25 to 85 % of the width: {found}/{total} ({found / total:.1%})\n")
+    for models, table in report["liveness"].items():
+        print(f"Liveness judgement ({models}; face width 57 to 85 % of the crop)\n")
+        print("| scenes | crops | one face found inside | of them box area >= 0.25 | judged VALID | "
+              "judged VALID when area >= 0.25 | classifier's top class VALID |\n|---|---|---|---|---|---|---|")
+        for cls, row in table.items():
+            n, big = row["samples"], max(1, row["large_enough"])
+            print(f"| {cls} | {n} | {row['one_face_inside']} ({row['one_face_inside'] / n:.0%}) | "
+                  f"{row['large_enough']} | {row['judged_valid']} ({row['judged_valid'] / n:.0%}) | "
+                  f"{row['large_enough_valid']} ({row['large_enough_valid'] / big:.0%}) | "
+                  f"{row['model_top_valid']} ({row['model_top_valid'] / n:.0%}) |")
+        print()
+    print("\nCard classifier on windows of real photos without a card\n")
+    print("| photo | windows | invalid_background | other answers |\n|---|---|---|---|")
+    total = background = 0
+    for source, row in report["cards"].items():
+        other = ", ".join(f"`{k}` {v}" for k, v in row["other"].items()) or "none"
+        print(f"| {source} | {row['windows']} | {row['invalid_background']} | {other} |")
+        total += row["windows"]
+        background += row["invalid_background"]
+    print(f"\nAll: {background}/{total} ({background / total:.1%}) `invalid_background`")
+
+
 def main():
+    if len(os.sys.argv) == 3 and os.sys.argv[1] == "--tables":
+        with open(os.sys.argv[2], encoding="utf-8") as f:
+            print_tables(json.load(f))
+        return
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("short_range")
     parser.add_argument("cli")
@@ -135,15 +191,28 @@ def main():
     parser.add_argument("--seed", type=int, default=4)
     parser.add_argument("--per-face", type=int, default=20)
     parser.add_argument("--windows", type=int, default=40)
+    parser.add_argument("--only", choices=["detector", "liveness", "cards"],
+                        help="measure one model and keep the other figures of report.json")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
+    path = os.path.join(args.out, "report.json")
+    report = {}
+    if args.only and os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            report = json.load(f)
     faces = face_data.locate_faces(args.short_range, "heldout")
-    rng = np.random.default_rng(args.seed)
-    report = {"heldout_faces": [[os.path.basename(f[0]), [round(v) for v in f[1]]] for f in faces],
-              "detector": measure_detector(faces, rng, args.out, args.cli, [None] + args.models),
-              "liveness": measure_liveness(faces, rng, args.out, args.cli, args.per_face),
-              "cards": measure_cards(rng, args.out, args.cli, args.windows)}
-    with open(os.path.join(args.out, "report.json"), "w", encoding="utf-8") as f:
+    report["heldout_faces"] = [[os.path.basename(f[0]), [round(v) for v in f[1]]] for f in faces]
+    # Each part has its own random stream, so measuring one part alone gives its usual crops.
+    if args.only in (None, "detector"):
+        rng = np.random.default_rng([args.seed, 1])
+        report["detector"] = measure_detector(faces, rng, args.out, args.cli, [None] + args.models)
+    if args.only in (None, "liveness"):
+        rng = np.random.default_rng([args.seed, 2])
+        report["liveness"] = measure_liveness(faces, rng, args.out, args.cli, args.per_face, [None] + args.models)
+    if args.only in (None, "cards"):
+        rng = np.random.default_rng([args.seed, 3])
+        report["cards"] = measure_cards(rng, args.out, args.cli, args.windows)
+    with open(path, "w", encoding="utf-8") as f:
         json.dump(report, f, indent=1)
     print(json.dumps(report, indent=1))
 

@@ -139,9 +139,9 @@ TEST_F(ShippedModels, CardClassifierCallsRealPhotosWithoutACardBackground) {
   EXPECT_GE(background, kPhotos - 1) << "not background:" << wrong;
 }
 
-// The card model's held-out accuracy is 0.99, its weakest classes (glare on a CCCD) at
-// 0.94 (its model card): on one sample per class at most two may be wrong, while a broken
-// export, input scaling or class order gets most of them wrong.
+// The card model's held-out accuracy is 0.99, its weakest classes (glare on a CCCD back and
+// on a chip card front) at 0.97 (its model card): on one sample per class at most two may
+// be wrong, while a broken export, input scaling or class order gets most of them wrong.
 TEST_F(ShippedModels, CardClassifierIsRightOnGeneratedCardsOfEveryClass) {
   CardLiveness classifier;
   waitLoaded(classifier);

@@ -114,6 +114,49 @@ TEST_F(EkycSdkCli, FaceJudgementPassesTheCleanFaceAndNotTheMaskedOne) {
   EXPECT_FALSE(none.json()["liveness"].contains("scores"));
 }
 
+// A folder: one row per image file in name order (other files ignored), an unreadable image
+// reported in its row without stopping the rest, and a count of the results.
+TEST_F(EkycSdkCli, FaceJudgesAFolderOfPhotosIntoATable) {
+  const fs::path folder = _dir / "photos";
+  fs::create_directories(folder);
+  fs::copy_file(kSamples / "face_clean.ppm", folder / "a_clean.ppm");
+  fs::copy_file(kSamples / "coffee.ppm", folder / "b_coffee.ppm");
+  write("photos/c_broken.png", {'n', 'o', 't'});
+  write("photos/notes.txt", {'x'});
+
+  const CliRun table = run({"face", folder.string()});
+  ASSERT_EQ(table.status, 0) << table.err;
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = table.out.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(table.out.substr(start, end - start));
+  }
+  ASSERT_EQ(lines.size(), 5U) << table.out;
+  EXPECT_EQ(lines[0].rfind("image", 0), 0U) << lines[0];
+  EXPECT_EQ(lines[1].rfind("a_clean.ppm ", 0), 0U) << lines[1];
+  EXPECT_NE(lines[1].find(" VALID "), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[2].rfind("b_coffee.ppm ", 0), 0U) << lines[2];
+  EXPECT_NE(lines[2].find("NO_FACE"), std::string::npos) << lines[2];
+  EXPECT_EQ(lines[3].rfind("c_broken.png ", 0), 0U) << lines[3];
+  EXPECT_NE(lines[3].find("not an image"), std::string::npos) << lines[3];
+  EXPECT_EQ(lines[4], "3 images: NO_FACE 1 VALID 1 unreadable 1");
+
+  const CliRun json = run({"face", folder.string(), "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const auto records = json.json();
+  ASSERT_EQ(records.size(), 3U);
+  EXPECT_EQ(records[0]["liveness"]["result"], "VALID");
+  EXPECT_EQ(records[1]["detection"]["result"], "NO_FACE");
+  EXPECT_TRUE(records[2].contains("error"));
+
+  fs::create_directories(_dir / "empty");
+  const CliRun empty = run({"face", (_dir / "empty").string()});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_NE(empty.err.find("no image files"), std::string::npos) << empty.err;
+  const CliRun single = run({"face", (kSamples / "face_clean.ppm").string(), "--json"});
+  EXPECT_EQ(single.status, 2);
+  EXPECT_NE(single.err.find("--json is for a folder"), std::string::npos) << single.err;
+}
+
 TEST_F(EkycSdkCli, ConvertsRawYuvAndBgraFramesToPng) {
   // 4 x 2 YUV 4:2:0 frame, every sample 128: the pixel is R 0x81, G 0x7E, B 0x80.
   const fs::path yuv = write("grey.yuv", std::vector<std::uint8_t>(8 + 2 + 2, 128));
