@@ -18,8 +18,16 @@ QString avError(int code) {
   return QString::fromUtf8(text);
 }
 
-const AVCodec* pickEncoder() {
-  if (const AVCodec* h264 = avcodec_find_encoder(AV_CODEC_ID_H264)) return h264;
+const AVCodec* pickEncoder(Mp4Writer::Codec codec) {
+  // libav's own progress lines are not this module's log.
+  static const bool quiet = [] {
+    av_log_set_level(AV_LOG_ERROR);
+    return true;
+  }();
+  (void)quiet;
+  if (codec == Mp4Writer::Codec::Best) {
+    if (const AVCodec* h264 = avcodec_find_encoder(AV_CODEC_ID_H264)) return h264;
+  }
   return avcodec_find_encoder(AV_CODEC_ID_MPEG4);
 }
 
@@ -71,7 +79,7 @@ Mp4Writer::Mp4Writer(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
 Mp4Writer::~Mp4Writer() = default;
 
 std::unique_ptr<Mp4Writer> Mp4Writer::open(const QString& path, int width, int height, int framesPerSecond,
-                                           QString* error, int threads) {
+                                           QString* error, int threads, Codec codec) {
   auto fail = [&](const QString& why) -> std::unique_ptr<Mp4Writer> {
     if (error) *error = why;
     return nullptr;
@@ -79,7 +87,7 @@ std::unique_ptr<Mp4Writer> Mp4Writer::open(const QString& path, int width, int h
   if (width <= 0 || height <= 0 || width % 2 || height % 2 || framesPerSecond <= 0) {
     return fail(QStringLiteral("unsupported video size %1x%2 at %3 fps").arg(width).arg(height).arg(framesPerSecond));
   }
-  const AVCodec* encoder = pickEncoder();
+  const AVCodec* encoder = pickEncoder(codec);
   if (!encoder) return fail(QStringLiteral("no H.264 or MPEG-4 encoder in libavcodec"));
 
   auto impl = std::make_unique<Impl>();

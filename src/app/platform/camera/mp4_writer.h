@@ -12,6 +12,9 @@ namespace ekyc {
 // file lasts exactly frames ÷ rate. One thread at a time.
 class Mp4Writer {
  public:
+  // Best: H.264 when there is an encoder for it. Mpeg4Part2: the fallback, always.
+  enum class Codec { Best, Mpeg4Part2 };
+
   ~Mp4Writer();
   Mp4Writer(const Mp4Writer&) = delete;
   Mp4Writer& operator=(const Mp4Writer&) = delete;
@@ -19,7 +22,7 @@ class Mp4Writer {
   // Null with `error` set when the file or the encoder cannot be opened. Width and height
   // must be even. `threads` 0 lets the encoder choose.
   static std::unique_ptr<Mp4Writer> open(const QString& path, int width, int height, int framesPerSecond,
-                                         QString* error, int threads = 1);
+                                         QString* error, int threads = 1, Codec codec = Codec::Best);
 
   // Any size and RGB format; scaled to the file's size when it differs. False on an
   // encoder or file error (the file is then unusable).
