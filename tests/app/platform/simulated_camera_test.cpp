@@ -147,7 +147,7 @@ TEST_F(SimulatedCameraTest, ImageFileScenesPlayInTurnAndReachRunningCameras) {
 }
 
 TEST_F(SimulatedCameraTest, ASlowConsumerGetsTheNewestFrameAndNothingQueues) {
-  facility.setScene(std::make_shared<GeneratedScene>(true));  // every frame a new picture
+  facility.setScene(std::make_shared<GeneratedScene>(true));
   facility.setFramesPerSecond(200);
   auto controller = open(SimulatedCameraFacility::phoneCameras()[0]);
   const auto session = facility.lastSession();

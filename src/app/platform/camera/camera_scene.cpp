@@ -52,25 +52,39 @@ QImage ImageFileScene::frameAt(long long index, QSize size) const {
   return coverScaled(_images[static_cast<std::size_t>(keyAt(index))], size);
 }
 
+namespace {
+
+// Six bands across the height, split in two down the middle, on whole cells.
+struct BlockGrid {
+  int bandHeight;
+  int halfWidth;
+  explicit BlockGrid(QSize size)
+      : bandHeight(std::max(kCell, size.height() / 6 / kCell * kCell)),
+        halfWidth(std::max(kCell, size.width() / 2 / kCell * kCell)) {}
+  static QRgb color(int band, int side) { return kBlockColors[static_cast<std::size_t>((band + 3 * side) % 6)]; }
+};
+
+}  // namespace
+
 QRgb GeneratedScene::stillColorAt(int x, int y, QSize size) {
-  // Six bands across the height, split in two down the middle, on whole cells.
-  const int bandHeight = std::max(kCell, size.height() / 6 / kCell * kCell);
-  const int halfWidth = std::max(kCell, size.width() / 2 / kCell * kCell);
-  const int band = std::min(5, y / bandHeight);
-  const int side = x < halfWidth ? 0 : 1;
-  return kBlockColors[static_cast<std::size_t>((band + 3 * side) % 6)];
+  const BlockGrid grid(size);
+  return BlockGrid::color(std::min(5, y / grid.bandHeight), x < grid.halfWidth ? 0 : 1);
 }
 
 QImage GeneratedScene::frameAt(long long index, QSize size) const {
   QImage image(size, QImage::Format_RGB32);
-  for (int y = 0; y < size.height(); ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < size.width(); ++x) row[x] = stillColorAt(x, y, size);
+  const BlockGrid grid(size);
+  QPainter painter(&image);
+  for (int band = 0; band < 6; ++band) {
+    const int top = band * grid.bandHeight;
+    const int height = band == 5 ? size.height() - top : grid.bandHeight;
+    if (height <= 0) break;
+    painter.fillRect(QRect(0, top, grid.halfWidth, height), QColor(BlockGrid::color(band, 0)));
+    painter.fillRect(QRect(grid.halfWidth, top, size.width() - grid.halfWidth, height), QColor(BlockGrid::color(band, 1)));
   }
   if (_moving) {
     const int columns = std::max(1, size.width() / kCell - 4);
-    const int x = static_cast<int>(index % columns) * kCell;
-    QPainter painter(&image);
+    const int x = static_cast<int>(index / kFramesPerStep % columns) * kCell;
     painter.fillRect(QRect(x, size.height() / 2 - 2 * kCell, 4 * kCell, 4 * kCell), Qt::white);
   }
   return image;

@@ -37,18 +37,20 @@ class ImageFileScene : public CameraScene {
 };
 
 // Colour blocks, each a whole number of 16-pixel cells (so every 2×2 chroma block is one
-// colour); `moving` adds a white square that steps one cell per frame.
+// colour); `moving` adds a white square that steps one cell every fourth frame (so a camera
+// builds a new picture's data for one frame in four).
 class GeneratedScene : public CameraScene {
  public:
   explicit GeneratedScene(bool moving = true) : _moving(moving) {}
 
   QImage frameAt(long long index, QSize size) const override;
-  long long keyAt(long long /*index*/) const override { return _moving ? -1 : 0; }
+  long long keyAt(long long index) const override { return _moving ? index / kFramesPerStep : 0; }
 
   // The colour of the still picture at an upright pixel (what a frame must show there).
   static QRgb stillColorAt(int x, int y, QSize size);
 
  private:
+  static constexpr int kFramesPerStep = 4;
   bool _moving;
 };
 

@@ -20,7 +20,9 @@ constexpr double kCr = -179;
 constexpr double kCg = 135;
 constexpr double kCb = -227;
 
-std::uint8_t toByte(double value) { return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L)); }
+std::uint8_t toByte(double value) {
+  return static_cast<std::uint8_t>(std::clamp(static_cast<int>(std::floor(value + 0.5)), 0, 255));
+}
 
 int alignUp(int value, int alignment) { return (value + alignment - 1) / alignment * alignment; }
 
@@ -31,6 +33,23 @@ bool isPadded(FrameLayout layout) {
 // Row stride of a padded sensor buffer: aligned to 64 bytes and then one more block, so
 // there is always padding whatever the width.
 int paddedStride(int rowBytes) { return alignUp(rowBytes, 64) + 64; }
+
+// Luma of the formula's inverse as three per-channel tables (y is linear in r, g and b).
+struct LumaTables {
+  float red[256], green[256], blue[256];
+  LumaTables() {
+    const double denominator = 1 + kD / kC + kE / kA;
+    for (int i = 0; i < 256; ++i) {
+      red[i] = static_cast<float>(kE * (i - kCr) / kA / denominator);
+      green[i] = static_cast<float>((i - kCg) / denominator);
+      blue[i] = static_cast<float>(kD * (i - kCb) / kC / denominator);
+    }
+  }
+  std::uint8_t luma(QRgb pixel) const {
+    const float y = red[qRed(pixel)] + green[qGreen(pixel)] + blue[qBlue(pixel)];
+    return static_cast<std::uint8_t>(std::clamp(static_cast<int>(y + 0.5f), 0, 255));
+  }
+};
 
 struct ChromaSample {
   std::uint8_t u, v;
@@ -69,12 +88,12 @@ ekyc_sdk::CameraFrame encodeYuv(const QImage& picture, FrameLayout layout) {
   const bool vFirst = layout == FrameLayout::Nv21 || layout == FrameLayout::PaddedNv21;
 
   const int lumaStride = padded ? paddedStride(width) : width;
+  static const LumaTables tables;
   std::vector<std::uint8_t> luma(static_cast<std::size_t>(lumaStride) * height, 0);
   for (int y = 0; y < height; ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-    for (int x = 0; x < width; ++x) {
-      luma[static_cast<std::size_t>(y) * lumaStride + x] = yuvForRgb(qRed(row[x]), qGreen(row[x]), qBlue(row[x])).y;
-    }
+    std::uint8_t* out = luma.data() + static_cast<std::size_t>(y) * lumaStride;
+    for (int x = 0; x < width; ++x) out[x] = tables.luma(row[x]);
   }
   const std::vector<ChromaSample> chroma = chromaOf(picture, chromaWidth, chromaHeight);
   const CameraPlaneView lumaView{luma.data(), luma.size(), lumaStride, 1};
