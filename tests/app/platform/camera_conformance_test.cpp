@@ -169,6 +169,7 @@ TEST_P(CameraConformanceTest, RecordsAPlayableMp4WithoutSound) {
   auto controller = openController(cameras[0]);
   FrameCollector collected;
   controller->startImageStream(collected.consumer());  // the liveness screen streams while recording
+  runVoidTask(controller->prepareForVideoRecording());
   runVoidTask(controller->startVideoRecording());
   EXPECT_TRUE(controller->isRecordingVideo());
   EXPECT_EQ(cameraErrorCodeOf(controller->startVideoRecording()), QStringLiteral("AlreadyRecording"));
@@ -223,6 +224,7 @@ TEST_P(CameraConformanceTest, StreamOrRecordBeforeInitialiseIsAnError) {
   FrameCollector collected;
   EXPECT_EQ(cameraErrorCodeOf([&] { controller->startImageStream(collected.consumer()); }),
             QStringLiteral("CameraNotInitialized"));
+  EXPECT_EQ(cameraErrorCodeOf(controller->prepareForVideoRecording()), QStringLiteral("CameraNotInitialized"));
   EXPECT_EQ(cameraErrorCodeOf(controller->startVideoRecording()), QStringLiteral("CameraNotInitialized"));
   EXPECT_EQ(cameraErrorCodeOf(controller->stopVideoRecording()), QStringLiteral("NotRecording"));
   runVoidTask(controller->release());

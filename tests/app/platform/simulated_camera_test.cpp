@@ -1,10 +1,12 @@
 #include "app/platform/camera/camera_frame_packing.h"
 #include "app/platform/camera/recording_folder.h"
+#include "app/platform/camera/sdk_camera.h"
 #include "app/platform/camera/simulated_camera_session.h"
 #include "app/platform/operating_system.h"
 #include "app/platform/simulated_camera_facility.h"
 #include "camera_test_support.h"
 #include "ekyc_sdk/utils/image_utils.h"
+#include "ekyc_sdk/utils/platform.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -65,8 +67,9 @@ class SimulatedCameraTest : public ::testing::Test {
 };
 
 TEST_F(SimulatedCameraTest, EveryLayoutConvertsToTheScenesPixelsOnBothSensors) {
-  // The library's conversion, turned by the sensor orientation as on Android, gives the
+  // The library's conversion, turned upright by the library as on Android, gives the
   // scene back within the rounding of its pixel formula.
+  ekyc_sdk::setPlatform(ekyc_sdk::Platform::Android);
   const QSize upright = kSensor.transposed();
   for (const CameraDescription& camera : SimulatedCameraFacility::phoneCameras()) {
     for (FrameLayout layout : kAllFrameLayouts) {
@@ -78,7 +81,7 @@ TEST_F(SimulatedCameraTest, EveryLayoutConvertsToTheScenesPixelsOnBothSensors) {
       EXPECT_EQ(frame->height, kSensor.height());
       const auto image = ekyc_sdk::ImageUtils::convertCameraImage(*frame);
       ASSERT_TRUE(image);
-      const auto turned = image->rotatedClockwise(camera.sensorOrientation);
+      const auto turned = ekyc_sdk::uprightForPlatform(*image, toSdkCamera(camera));
       ASSERT_EQ(turned.width(), upright.width());
       const bool bgra = layout == FrameLayout::Bgra || layout == FrameLayout::PaddedBgra;
       EXPECT_LE(worstChannelError(turned, [&](int x, int y) { return GeneratedScene::stillColorAt(x, y, upright); }),
@@ -215,6 +218,21 @@ TEST_F(SimulatedCameraTest, AsOnIosFramesAreUprightBgra) {
   const auto image = ekyc_sdk::ImageUtils::convertCameraImage(*frame);
   ASSERT_TRUE(image);
   EXPECT_EQ(worstChannelError(*image, [&](int x, int y) { return GeneratedScene::stillColorAt(x, y, upright); }), 0);
+}
+
+TEST(SdkCamera, TheLibrarySeesTheSameLensAndOrientation) {
+  struct Case {
+    CameraLensDirection lens;
+    ekyc_sdk::CameraLensDirection sdkLens;
+  };
+  for (const Case& c : {Case{CameraLensDirection::Back, ekyc_sdk::CameraLensDirection::back},
+                        Case{CameraLensDirection::Front, ekyc_sdk::CameraLensDirection::front},
+                        Case{CameraLensDirection::External, ekyc_sdk::CameraLensDirection::external}}) {
+    const auto sdk = toSdkCamera({QStringLiteral("cam-ế"), c.lens, 270});
+    EXPECT_EQ(sdk.lensDirection, c.sdkLens);
+    EXPECT_EQ(sdk.sensorOrientation, 270);
+    EXPECT_EQ(sdk.name, "cam-ế");
+  }
 }
 
 TEST(CameraFramePacking, PlanesShorterThanTheirLayoutAreRefused) {

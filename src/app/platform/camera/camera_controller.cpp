@@ -139,6 +139,11 @@ void CameraController::stopImageStream() {
   emit changed();
 }
 
+QCoro::Task<void> CameraController::prepareForVideoRecording() {
+  requireReady("prepareForVideoRecording");
+  co_return;
+}
+
 QCoro::Task<void> CameraController::startVideoRecording() {
   requireReady("startVideoRecording");
   if (_recording || !_core->unfinishedRecording.isEmpty()) {

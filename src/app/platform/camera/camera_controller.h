@@ -65,6 +65,9 @@ class CameraController : public QObject {
   QCoro::Task<void> initialize();
   void startImageStream(CameraFrameRelay::FrameConsumer consumer);  // throws CameraException
   void stopImageStream();
+  // Nothing to prepare on these cameras; checks the state, so a screen can call it before
+  // startVideoRecording as phone camera plugins want.
+  QCoro::Task<void> prepareForVideoRecording();
   QCoro::Task<void> startVideoRecording();
   QCoro::Task<QString> stopVideoRecording();
   QCoro::Task<void> release();
