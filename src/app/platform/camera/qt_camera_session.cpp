@@ -200,6 +200,7 @@ QCoro::Task<void> QtCameraSession::startRecording(QString mp4Path) {
   if (_recorder->recorderState() != QMediaRecorder::RecordingState && _recorder->error() == QMediaRecorder::NoError) {
     co_await qCoro(_recorder.get(), &QMediaRecorder::recorderStateChanged, 5s);
   }
+  if (!_recorder) throw cameraError("RecordingFailed", QStringLiteral("the camera was closed"));
   if (_recorder->recorderState() != QMediaRecorder::RecordingState) {
     const QString why = _recorder->errorString().isEmpty() ? QStringLiteral("recording did not start")
                                                             : _recorder->errorString();
@@ -215,6 +216,8 @@ QCoro::Task<void> QtCameraSession::stopRecording() {
   if (_recorder->recorderState() != QMediaRecorder::StoppedState) {
     co_await qCoro(_recorder.get(), &QMediaRecorder::recorderStateChanged, 10s);
   }
+  // A release closes the session while the recorder winds down.
+  if (!_recorder) throw cameraError("RecordingFailed", QStringLiteral("the camera was closed"));
   const bool failed = _recorder->error() != QMediaRecorder::NoError ||
                       _recorder->recorderState() != QMediaRecorder::StoppedState;
   const QString why = _recorder->errorString();
