@@ -55,12 +55,16 @@ void CameraFrameRelay::deliverPending() {
     preview = std::move(_pendingPreview);
     _pendingPreview.reset();
   }
-  if (preview && _previewConsumer) _previewConsumer(*preview);
-  if (frame && _frameConsumer) _frameConsumer(frame);
+  if (preview) {
+    if (const auto consumer = _previewConsumer) (*consumer)(*preview);
+  }
+  if (frame) {
+    if (const auto consumer = _frameConsumer) (*consumer)(frame);
+  }
 }
 
 void CameraFrameRelay::setFrameConsumer(FrameConsumer consumer) {
-  _frameConsumer = std::move(consumer);
+  _frameConsumer = consumer ? std::make_shared<const FrameConsumer>(std::move(consumer)) : nullptr;
   _wantsFrames.store(static_cast<bool>(_frameConsumer));
   if (!_frameConsumer) {
     std::lock_guard lock(_mutex);
@@ -69,7 +73,7 @@ void CameraFrameRelay::setFrameConsumer(FrameConsumer consumer) {
 }
 
 void CameraFrameRelay::setPreviewConsumer(PreviewConsumer consumer) {
-  _previewConsumer = std::move(consumer);
+  _previewConsumer = consumer ? std::make_shared<const PreviewConsumer>(std::move(consumer)) : nullptr;
   if (!_previewConsumer) {
     std::lock_guard lock(_mutex);
     _pendingPreview.reset();

@@ -50,9 +50,10 @@ class CameraFrameRelay : public std::enable_shared_from_this<CameraFrameRelay> {
   std::atomic<bool> _wantsFrames{false};
   std::atomic<std::uint64_t> _pushed{0};
   std::atomic<std::uint64_t> _dropped{0};
-  // Screen thread only.
-  FrameConsumer _frameConsumer;
-  PreviewConsumer _previewConsumer;
+  // Screen thread only. Shared, so that a consumer may stop the stream (or release the
+  // camera) from inside its own call.
+  std::shared_ptr<const FrameConsumer> _frameConsumer;
+  std::shared_ptr<const PreviewConsumer> _previewConsumer;
 };
 
 }  // namespace ekyc
