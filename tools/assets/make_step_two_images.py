@@ -49,16 +49,18 @@ def fee_picture():
     image = Image.new("RGBA", (width, height), (0, 0, 0, 0))
     draw = ImageDraw.Draw(image)
     draw.rounded_rectangle([0, 0, width, height], radius=60, fill=(236, 248, 241, 255))
-    # Three cards fanned out, each with a "beautiful" tail.
-    font = ImageFont.truetype("assets/fonts/svn_gilroy_bold.ttf", 120)
-    small = ImageFont.truetype("assets/fonts/svn_gilroy_medium.ttf", 84)
-    for i, (tail, colour) in enumerate([("686", GREEN), ("8888", (22, 120, 70, 255)), ("6789", GOLD)]):
-        left = 120 + i * 620
-        top = 200 + (i % 2) * 80
-        draw.rounded_rectangle([left, top, left + 560, top + 340], radius=40, fill=colour)
-        draw.rounded_rectangle([left + 50, top + 60, left + 170, top + 140], radius=14, fill=(255, 226, 140, 255))
-        draw.text((left + 50, top + 190), "•••• " + tail, font=font, fill=WHITE)
-    draw.text((120, 60), "Số đẹp — phí theo độ dài", font=small, fill=DARK)
+    # Three cards side by side, each with a "beautiful" tail.
+    title = ImageFont.truetype("assets/fonts/svn_gilroy_bold.ttf", 104)
+    digits = ImageFont.truetype("assets/fonts/svn_gilroy_bold.ttf", 150)
+    dots = ImageFont.truetype("assets/fonts/svn_gilroy_medium.ttf", 84)
+    draw.text((90, 70), "Số đẹp: phí theo độ dài", font=title, fill=DARK)
+    for i, (tail, colour) in enumerate([("686", GREEN), ("8888", (22, 120, 70, 255)), ("6789", (214, 150, 20, 255))]):
+        left = 75 + i * 655
+        top = 270 + (i % 2) * 70
+        draw.rounded_rectangle([left, top, left + 610, top + 640], radius=48, fill=colour)
+        draw.rounded_rectangle([left + 60, top + 80, left + 210, top + 190], radius=18, fill=(255, 226, 140, 255))
+        draw.text((left + 60, top + 300), "•••• ••••", font=dots, fill=(255, 255, 255, 200))
+        draw.text((left + 60, top + 420), tail, font=digits, fill=WHITE)
     image.resize((1035, 540), Image.LANCZOS).save(OUT / "img_bieuphi.png")
 
 
