@@ -153,7 +153,8 @@ QCoro::Task<void> EKycStepTwoNotifier::searchSpecialAccount(ScreenContext contex
       request.isPhone = false;
       const SearchSpecialAccountResponseModel reply = co_await StepTwoApi::searchSpecialAccount(request);
       if (!self) co_return;
-      if (reply.isSuccess() && isStillOnStack(context)) {
+      // Numbers found after the applicant turned to the phone number would be chosen as the phone.
+      if (reply.isSuccess() && isStillOnStack(context) && !isPhoneNumberType()) {
         sendNumberInputEvents(QStringLiteral("lucky_account"), QStringLiteral("esodep"), request.range);
         takeSearchResult(reply);
       }

@@ -79,6 +79,7 @@ class StepTwoTest : public testing::FlowTest {
 
 TEST_F(StepTwoTest, ASearchGroupsTheNumbersByLengthAndTheTabsChooseTheRows) {
   openStepTwo();
+  EXPECT_EQ(notifier().getCurrentSelectedAccountLength(), 0) << "no groups yet";
   searchTail(QStringLiteral("686"), kThreeAndSix);
 
   const auto& sent = server.requests().back();
@@ -299,6 +300,22 @@ TEST_F(StepTwoTest, AReplyWhoseScreenHasClosedLeadsNowhere) {
   ASSERT_TRUE(driver.waitFor([&] { return !busy(); }));
   driver.pump(50);
   EXPECT_EQ(driver.navigator().routeNames(), QStringList{"EKycStepOne"});
+  EXPECT_TRUE(events().isEmpty());
+}
+
+TEST_F(StepTwoTest, NumbersFoundAfterTurningToThePhoneNumberAreNotShown) {
+  openStepTwo();
+  typeTail(QStringLiteral("686"));
+  testing::HoldingServer holding;
+  ApiHelper::setBaseUrlOverride(holding.baseUrl());
+  testing::tapInView(driver, QStringLiteral("stepTwo.submit"));
+  ASSERT_TRUE(driver.waitFor([&] { return holding.heldCount() == 1; }));
+  testing::tapInView(driver, QStringLiteral("stepTwo.phoneRadio"));
+
+  holding.answer(envelope("SUCCESS", kThreeAndSix));
+  ASSERT_TRUE(driver.waitFor([&] { return !busy(); }));
+  EXPECT_TRUE(notifier().accountList().empty());
+  EXPECT_FALSE(shown(QStringLiteral("stepTwo.accounts.header")));
   EXPECT_TRUE(events().isEmpty());
 }
 
