@@ -107,6 +107,25 @@ TEST_F(StepTwoTest, ASearchGroupsTheNumbersByLengthAndTheTabsChooseTheRows) {
   EXPECT_EQ(driver.navigator().topName(), QStringLiteral("EKycStepTwo")) << "a search does not go on";
 }
 
+TEST_F(StepTwoTest, ARowOfLengthTabsWiderThanTheScreenScrollsSideways) {
+  QString groups;
+  for (int length = 3; length <= 12; ++length) {
+    groups += QStringLiteral(R"(%1"vip%2":[{"account":"%3","onlineFeeAmount":"0","offlineFeeAmount":"0"}])")
+                  .arg(groups.isEmpty() ? QString() : QStringLiteral(","))
+                  .arg(length)
+                  .arg(QString(length, QLatin1Char('6')));
+  }
+  openStepTwo();
+  searchTail(QStringLiteral("666"), ("{" + groups + "}").toUtf8().constData());
+  auto* row = driver.find(QStringLiteral("stepTwo.tabs"));
+  ASSERT_TRUE(row);
+  EXPECT_GT(row->property("contentWidth").toDouble(), row->width());
+  testing::tapInView(driver, QStringLiteral("stepTwo.tab:TK 12 ký tự"));
+  EXPECT_GT(row->property("contentX").toDouble(), 0);
+  EXPECT_EQ(notifier().getCurrentSelectedAccountLength(), 12);
+  EXPECT_EQ(shownRows(), QStringList{"666666666666"});
+}
+
 TEST_F(StepTwoTest, FeesShowFreeOverTheStruckOriginalAndGroupedAmounts) {
   openStepTwo();
   searchTail(QStringLiteral("686"), kThreeAndSix);
