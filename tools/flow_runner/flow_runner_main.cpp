@@ -69,7 +69,10 @@ int main(int argc, char** argv) {
     }
     // The driver starts from a fresh process's state; point the request layer at the backend again.
     ekyc::ApiHelper::setBaseUrlOverride(backend->baseUrl());
-    QDir().mkpath(walk->screenshotDir);
+    // Screenshots of an earlier run would pass for this one's.
+    QDir shots(walk->screenshotDir);
+    shots.mkpath(QStringLiteral("."));
+    for (const QString& old : shots.entryList({QStringLiteral("*.png")}, QDir::Files)) shots.remove(old);
     std::printf("FLOW: %s\n", walk == &first ? "first applicant: the phone number as account number"
                                              : "second applicant: a special number by its tail");
     const QString failure = ekyc::flow::walkStepOneAndOtp(driver, *walk);
