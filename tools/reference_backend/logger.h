@@ -24,7 +24,7 @@ class Logger {
 
   void write(std::string_view prefix, std::string_view text);
 
-  // "\n", "\r", "\t", "\\" and "\xNN" for the other control characters; the rest unchanged.
+  // Control characters as \n, \r, \t or \xNN and a backslash as \\; everything else unchanged.
   static std::string escaped(std::string_view text);
 
  private:
