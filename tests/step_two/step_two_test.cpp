@@ -170,6 +170,13 @@ TEST_F(StepTwoTest, TheDigitCountChoosesTheRangeAndTheFieldTakesFifteen) {
   EXPECT_EQ(text(QStringLiteral("stepTwo.tail")), QStringLiteral("123456789012345")) << "the 16th character is refused";
   EXPECT_EQ(notifier().tailNumber(), QStringLiteral("123456789012345"));
   EXPECT_EQ(notifier().selectedTailNumberType(), 3);
+
+  // The applicant can still pick another range in the drop-down.
+  QQuickItem* range = driver.find(QStringLiteral("stepTwo.range"));
+  ASSERT_TRUE(range);
+  QMetaObject::invokeMethod(range, "activated", Q_ARG(int, 1));
+  EXPECT_EQ(notifier().selectedTailNumberType(), 1);
+  EXPECT_EQ(notifier().tailNumber(), QStringLiteral("123456789012345")) << "the digits stay";
 }
 
 TEST_F(StepTwoTest, ThePhoneNumberRadioClearsTheSearch) {
