@@ -2,6 +2,7 @@
 #include "app/app_config.h"
 #include "app/build_config.h"
 #include "app/platform/operating_system.h"
+#include "apis/network_transport.h"
 
 #include <QTemporaryDir>
 
@@ -284,6 +285,29 @@ TEST_F(ApiHelperTest, TransportFailuresFailWithoutToast) {
   for (const auto& [name, call] : calls) {
     EXPECT_EQ(runFailing(call()).kind(), ApiError::Kind::Transport) << name << " refused";
   }
+  EXPECT_TRUE(toasts.empty());
+}
+
+TEST_F(ApiHelperTest, ARequestThatIsNeverAnsweredFailsAtTheTimeout) {
+  EXPECT_EQ(requestTimeout(), std::chrono::milliseconds(build_config::kRequestTimeoutMs));
+  EXPECT_EQ(build_config::kRequestTimeoutMs, 30000);
+  QTemporaryDir dir;
+  const QString jpeg = writeFile(dir, QStringLiteral("f.jpg"), "x");
+  const std::pair<const char*, std::function<QCoro::Task<ApiReply>()>> calls[] = {
+      {"get", [] { return ApiHelper::get(QStringLiteral("a")); }},
+      {"post", [] { return ApiHelper::post(QStringLiteral("a"), QStringLiteral("{}")); }},
+      {"upload", [&] { return ApiHelper::upload(QStringLiteral("a"), jpeg, QStringLiteral("front")); }},
+  };
+  setRequestTimeout(std::chrono::milliseconds(200));
+  for (const auto& [name, call] : calls) {
+    ScriptedReply silent;
+    silent.hold = true;  // accepted, read, never answered
+    server.enqueue(silent);
+    const ApiError error = runFailing(call());
+    EXPECT_EQ(error.kind(), ApiError::Kind::Transport) << name;
+    EXPECT_TRUE(error.message().contains(QStringLiteral("no reply within 200 ms"))) << error.message().toStdString();
+  }
+  EXPECT_EQ(server.requests().size(), 3u);
   EXPECT_TRUE(toasts.empty());
 }
 

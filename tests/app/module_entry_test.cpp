@@ -92,6 +92,30 @@ TEST(ModuleEntryTest, StepOneBackLeavesTheFlowPerSystem) {
   }
 }
 
+TEST(ModuleEntryTest, OnIosTapsWhileTheCloseQuestionIsPendingAskNothingMore) {
+  UiDriver driver;
+  setOperatingSystemOverride(OperatingSystem::iOS);
+  driver.host().hold(QStringLiteral("close"), QStringLiteral("close"));
+  ASSERT_TRUE(driver.start());
+  int exits = 0;
+  QObject::connect(&driver.module(), &EKycModule::flowExited, [&] { ++exits; });
+  for (int tap = 0; tap < 3; ++tap) ASSERT_TRUE(driver.tap(QStringLiteral("stepIndicator.back")));
+  driver.pump(50);
+  EXPECT_EQ(driver.host().callsOn(QStringLiteral("close")).size(), 1);
+
+  // Once the host has answered "false", the next tap asks again.
+  driver.host().release(QStringLiteral("close"), QStringLiteral("close"), HostReply::success(QStringLiteral("false")));
+  driver.pump(50);
+  EXPECT_EQ(exits, 0);
+  driver.host().hold(QStringLiteral("close"), QStringLiteral("close"));
+  ASSERT_TRUE(driver.tap(QStringLiteral("stepIndicator.back")));
+  driver.pump(50);
+  EXPECT_EQ(driver.host().callsOn(QStringLiteral("close")).size(), 2);
+  driver.host().release(QStringLiteral("close"), QStringLiteral("close"), HostReply::success(QStringLiteral("true")));
+  driver.pump(50);
+  EXPECT_EQ(exits, 1);
+}
+
 TEST(ModuleEntryTest, WritesAScreenshot) {
   UiDriver driver;
   ASSERT_TRUE(driver.start());

@@ -1,6 +1,7 @@
 #include "ui_driver.h"
 
 #include "apis/api_helper.h"
+#include "apis/network_transport.h"
 #include "app/app_config.h"
 #include "app/app_data.h"
 #include "app/host/host_channels.h"
@@ -34,6 +35,7 @@ void resetProcessState() {
   HostChannels::setBridge(nullptr);
   UrlOpener::setShared(nullptr);
   ApiHelper::setBaseUrlOverride(std::nullopt);
+  setRequestTimeout(std::nullopt);
   setOperatingSystemOverride(std::nullopt);
 }
 
