@@ -3,6 +3,7 @@
 #include "app/build_config.h"
 #include "app/platform/operating_system.h"
 #include "apis/network_transport.h"
+#include "loopback_guard.h"
 
 #include <QTemporaryDir>
 
@@ -309,6 +310,33 @@ TEST_F(ApiHelperTest, ARequestThatIsNeverAnsweredFailsAtTheTimeout) {
   }
   EXPECT_EQ(server.requests().size(), 3u);
   EXPECT_TRUE(toasts.empty());
+}
+
+TEST_F(ApiHelperTest, AHostOutsideThisMachineIsRefusedBeforeAnyConnection) {
+  QStringList refused;
+  installLoopbackGuard([&](const QString& refusal) { refused << refusal; });
+  ApiHelper::setBaseUrlOverride(std::nullopt);  // the build's own production address
+  const ApiError error = runFailing(ApiHelper::post(QStringLiteral("user-api/x"), QStringLiteral("{}")));
+  ApiHelper::setBaseUrlOverride(QStringLiteral("http://localhost:%1/").arg(QUrl(server.baseUrl()).port()));
+  run(ApiHelper::get(QStringLiteral("ok")));  // loopback by name goes through
+  installTestLoopbackGuard();
+  EXPECT_EQ(error.kind(), ApiError::Kind::Transport);
+  EXPECT_TRUE(error.message().contains(QStringLiteral("tests reach no host outside this machine")));
+  ASSERT_EQ(refused.size(), 1);
+  EXPECT_TRUE(refused[0].contains(QString::fromUtf8(build_config::kApiBaseUrlProd)));
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST(LoopbackGuard, OnlyLocalAddressesPass) {
+  const std::pair<const char*, bool> cases[] = {
+      {"http://127.0.0.1:8080/a", true},   {"http://127.3.4.5/", true},         {"http://[::1]:9/", true},
+      {"http://localhost/", true},         {"http://LOCALHOST:1/", true},       {"qrc:/assets/images/x.png", true},
+      {"file:///tmp/x.png", true},         {"https://www.ekyc-bank.vn/", false}, {"http://10.0.0.1/", false},
+      {"http://[::ffff:8.8.8.8]/", false}, {"http://localhost.example.com/", false}, {"http:///nohost", false},
+  };
+  for (const auto& [address, local] : cases) {
+    EXPECT_EQ(isLocalAddress(QUrl(QString::fromLatin1(address))), local) << address;
+  }
 }
 
 TEST_F(ApiHelperTest, UploadOfAMissingFileSendsNothing) {

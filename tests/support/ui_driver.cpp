@@ -6,6 +6,7 @@
 #include "app/app_data.h"
 #include "app/host/host_channels.h"
 #include "app/platform/operating_system.h"
+#include "components/ekyc_kit.h"
 #include "components/toast_helper.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,7 @@ void collect(QQuickItem* item, const QString& objectName, QList<QQuickItem*>& fo
 
 void resetProcessState() {
   AppConfig::instance().resetForTest();
+  AppConfig::instance().setDefaultLogoUrl(EKycKit::instance().bundledLogoUrl());
   AppConfig::instance().setBuildContext(nullptr);
   AppData::instance().resetForTest();
   ToastHelper::resetForTest();
@@ -52,6 +54,7 @@ UiDriver::UiDriver(Options options) : _options(std::move(options)), _cameras(_op
   moduleOptions.urlOpener = &_urlOpener;
   moduleOptions.screenSize = _options.screenSize;
   moduleOptions.bottomInset = _options.bottomInset;
+  moduleOptions.networkAccessManagerFactory = &_network;
   _module = std::make_unique<EKycModule>(moduleOptions);
 }
 
