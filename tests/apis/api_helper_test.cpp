@@ -282,33 +282,23 @@ TEST_F(ApiHelperTest, TransportFailuresFailWithoutToast) {
     server.enqueue({200, {}, {}, true});
     EXPECT_EQ(runFailing(call()).kind(), ApiError::Kind::Transport) << name << " dropped";
   }
+  // Accepted and read, never answered: the request's time limit (a build value) ends it.
+  EXPECT_EQ(requestTimeout(), std::chrono::milliseconds(build_config::kRequestTimeoutMs));
+  EXPECT_EQ(build_config::kRequestTimeoutMs, 30000);
+  setRequestTimeout(std::chrono::milliseconds(200));
+  for (const auto& [name, call] : calls) {
+    ScriptedReply silent;
+    silent.hold = true;
+    server.enqueue(silent);
+    const ApiError error = runFailing(call());
+    EXPECT_EQ(error.kind(), ApiError::Kind::Transport) << name << " never answered";
+    EXPECT_TRUE(error.message().contains(QStringLiteral("no reply within 200 ms"))) << error.message().toStdString();
+  }
+  EXPECT_EQ(server.requests().size(), 6u);
   ApiHelper::setBaseUrlOverride(QStringLiteral("http://127.0.0.1:1/"));  // nothing listens there
   for (const auto& [name, call] : calls) {
     EXPECT_EQ(runFailing(call()).kind(), ApiError::Kind::Transport) << name << " refused";
   }
-  EXPECT_TRUE(toasts.empty());
-}
-
-TEST_F(ApiHelperTest, ARequestThatIsNeverAnsweredFailsAtTheTimeout) {
-  EXPECT_EQ(requestTimeout(), std::chrono::milliseconds(build_config::kRequestTimeoutMs));
-  EXPECT_EQ(build_config::kRequestTimeoutMs, 30000);
-  QTemporaryDir dir;
-  const QString jpeg = writeFile(dir, QStringLiteral("f.jpg"), "x");
-  const std::pair<const char*, std::function<QCoro::Task<ApiReply>()>> calls[] = {
-      {"get", [] { return ApiHelper::get(QStringLiteral("a")); }},
-      {"post", [] { return ApiHelper::post(QStringLiteral("a"), QStringLiteral("{}")); }},
-      {"upload", [&] { return ApiHelper::upload(QStringLiteral("a"), jpeg, QStringLiteral("front")); }},
-  };
-  setRequestTimeout(std::chrono::milliseconds(200));
-  for (const auto& [name, call] : calls) {
-    ScriptedReply silent;
-    silent.hold = true;  // accepted, read, never answered
-    server.enqueue(silent);
-    const ApiError error = runFailing(call());
-    EXPECT_EQ(error.kind(), ApiError::Kind::Transport) << name;
-    EXPECT_TRUE(error.message().contains(QStringLiteral("no reply within 200 ms"))) << error.message().toStdString();
-  }
-  EXPECT_EQ(server.requests().size(), 3u);
   EXPECT_TRUE(toasts.empty());
 }
 

@@ -1,6 +1,9 @@
 #include "api_test_fixture.h"
 #include "app/app_config.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace ekyc::testing {
 namespace {
 
@@ -33,13 +36,20 @@ TEST_F(HttpFramingTest, RepliesAreReadByTheirFraming) {
       {"not HTTP", "SSH-2.0-OpenSSH_9.2\r\n\r\n", std::nullopt, {}},
       {"headers cut", "HTTP/1.1 200 OK\r\nContent-Len", std::nullopt, {}},
   };
+  // Uploads are never decoded, so any reply body comes back as it arrived.
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("f.jpeg"));
+  QFile upload(file);
+  ASSERT_TRUE(upload.open(QIODevice::WriteOnly));
+  upload.write("jpeg");
+  upload.close();
   for (const FramingCase& c : cases) {
     ScriptedReply reply;
     reply.raw = c.raw;
     server.enqueue(reply);
     if (c.status) {
       const ApiReply got =
-          run(ApiHelper::upload(QStringLiteral("a"), QString::fromLatin1(__FILE__), QStringLiteral("f")));
+          run(ApiHelper::upload(QStringLiteral("a"), file, QStringLiteral("f")));
       EXPECT_EQ(got.statusCode, *c.status) << c.name;
       EXPECT_EQ(got.body, c.body) << c.name;
     } else {
