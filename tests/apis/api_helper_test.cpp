@@ -26,14 +26,6 @@ Headers appHeaders(const RecordedRequest& request) {
   return own;
 }
 
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-  const QString path = dir.filePath(name);
-  QFile file(path);
-  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-  return path;
-}
-
 class ApiHelperTest : public ApiTest {};
 
 TEST_F(ApiHelperTest, HeaderSetsInOrderWithAndWithoutToken) {

@@ -1,9 +1,6 @@
 #include "api_test_fixture.h"
 #include "app/app_config.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
 namespace ekyc::testing {
 namespace {
 
@@ -38,11 +35,7 @@ TEST_F(HttpFramingTest, RepliesAreReadByTheirFraming) {
   };
   // Uploads are never decoded, so any reply body comes back as it arrived.
   QTemporaryDir dir;
-  const QString file = dir.filePath(QStringLiteral("f.jpeg"));
-  QFile upload(file);
-  ASSERT_TRUE(upload.open(QIODevice::WriteOnly));
-  upload.write("jpeg");
-  upload.close();
+  const QString file = writeFile(dir, QStringLiteral("f.jpeg"), "jpeg");
   for (const FramingCase& c : cases) {
     ScriptedReply reply;
     reply.raw = c.raw;
