@@ -26,9 +26,6 @@ void sendNumberInputEvents(const QString& accountType, const QString& insAdjAcco
   EventHelper::registerEvents(kNumberInputInsAdj, {{kAccountType, insAdjAccountType}, {kAccountLength, length}});
 }
 
-// A reply may arrive after its screen was closed; it then leads nowhere.
-bool isStillOnStack(const ScreenContext& context) { return context && context.navigator->contains(context.routeId); }
-
 void logFailure(const char* what, const std::exception& error) {
   appLog(QStringLiteral("STEP-TWO: ") + QString::fromLatin1(what) + QStringLiteral(" failed: ") +
          QString::fromUtf8(error.what()));
@@ -139,7 +136,7 @@ QCoro::Task<void> EKycStepTwoNotifier::searchSpecialAccount(ScreenContext contex
     if (isPhoneNumberType()) {
       const SelectAccountResponseModel reply = co_await StepTwoApi::selectSpecialAccount(phoneNumber(), true);
       if (!self) co_return;
-      if (reply.isSuccess() && isStillOnStack(context)) {
+      if (reply.isSuccess() && context.isOnStack()) {
         sendNumberInputEvents(QStringLiteral("lucky_account"), QStringLiteral("Phonenumber"), QStringLiteral("10"));
         navigateStep(context);
       }
@@ -154,7 +151,7 @@ QCoro::Task<void> EKycStepTwoNotifier::searchSpecialAccount(ScreenContext contex
       const SearchSpecialAccountResponseModel reply = co_await StepTwoApi::searchSpecialAccount(request);
       if (!self) co_return;
       // Numbers found after the applicant turned to the phone number would be chosen as the phone.
-      if (reply.isSuccess() && isStillOnStack(context) && !isPhoneNumberType()) {
+      if (reply.isSuccess() && context.isOnStack() && !isPhoneNumberType()) {
         sendNumberInputEvents(QStringLiteral("lucky_account"), QStringLiteral("esodep"), request.range);
         takeSearchResult(reply);
       }
@@ -205,7 +202,7 @@ QCoro::Task<void> EKycStepTwoNotifier::selectSpecialAccount(ScreenContext contex
   }
   if (!self) co_return;
   setSelectingAccountNumber(QString());
-  if (!reply.isSuccess() || !isStillOnStack(context)) co_return;
+  if (!reply.isSuccess() || !context.isOnStack()) co_return;
   // A fee that is not a number is not a free one.
   bool isNumber = false;
   const double fee = account.fee.toDouble(&isNumber);
@@ -228,7 +225,7 @@ QCoro::Task<void> EKycStepTwoNotifier::uselectedSpecialAccount(ScreenContext con
   }
   if (!self) co_return;
   setIsLoadingUnselectedAccount(false);
-  if (!reply.isSuccess() || !isStillOnStack(context)) co_return;
+  if (!reply.isSuccess() || !context.isOnStack()) co_return;
   sendNumberInputEvents(QStringLiteral("normal_account"), QStringLiteral("normal_account"), QString());
   navigateStep(context);
 }
@@ -236,7 +233,7 @@ QCoro::Task<void> EKycStepTwoNotifier::uselectedSpecialAccount(ScreenContext con
 void EKycStepTwoNotifier::navigateStep(ScreenContext context) {
   clearData();
   const auto target = routeFromStepTwo(_lastStep);
-  if (target && isStillOnStack(context)) context.navigator->pushNamed(target->screen, target->arguments);
+  if (target && context.isOnStack()) context.navigator->pushNamed(target->screen, target->arguments);
   // The step 2 screen, now covered, shows a fresh choice when the applicant comes back.
   notifyListeners();
 }

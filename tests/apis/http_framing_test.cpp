@@ -1,8 +1,6 @@
 #include "api_test_fixture.h"
 #include "app/app_config.h"
 
-#include <QTemporaryFile>
-
 namespace ekyc::testing {
 namespace {
 
@@ -35,18 +33,16 @@ TEST_F(HttpFramingTest, RepliesAreReadByTheirFraming) {
       {"not HTTP", "SSH-2.0-OpenSSH_9.2\r\n\r\n", std::nullopt, {}},
       {"headers cut", "HTTP/1.1 200 OK\r\nContent-Len", std::nullopt, {}},
   };
-  // A file of its own to upload (the source's path is relative when the compiler cache rewrites it).
-  QTemporaryFile picture;
-  ASSERT_TRUE(picture.open());
-  picture.write("picture");
-  picture.flush();
+  // Uploads are never decoded, so any reply body comes back as it arrived.
+  QTemporaryDir dir;
+  const QString file = writeFile(dir, QStringLiteral("f.jpeg"), "jpeg");
   for (const FramingCase& c : cases) {
     ScriptedReply reply;
     reply.raw = c.raw;
     server.enqueue(reply);
     if (c.status) {
       const ApiReply got =
-          run(ApiHelper::upload(QStringLiteral("a"), picture.fileName(), QStringLiteral("f")));
+          run(ApiHelper::upload(QStringLiteral("a"), file, QStringLiteral("f")));
       EXPECT_EQ(got.statusCode, *c.status) << c.name;
       EXPECT_EQ(got.body, c.body) << c.name;
     } else {

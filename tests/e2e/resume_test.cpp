@@ -1,7 +1,8 @@
 #include "apis/api_helper.h"
-#include "app/app_data.h"
 #include "app/desktop/reference_backend_process.h"
 #include "flow_walk.h"
+#include "log_capture.h"
+#include "step_one/ekyc_step_one_notifier.h"
 #include "step_two/ekyc_step_two_notifier.h"
 #include "ui_driver.h"
 
@@ -44,6 +45,7 @@ class ResumeTest : public ::testing::Test {
   Landing walkTo(const ReferenceBackendProcess& backend, const QString& screenshotDir,
                  std::optional<flow::StepTwoWay> stepTwoWay = std::nullopt) {
     testing::UiDriver driver;
+    testing::LogCapture log;
     EXPECT_TRUE(driver.start());
     ApiHelper::setBaseUrlOverride(backend.baseUrl());
     flow::WalkOptions options;
@@ -53,8 +55,16 @@ class ResumeTest : public ::testing::Test {
     options.stepTwoWay = stepTwoWay;
     const QString failure = flow::walkStepOneAndOtp(driver, options);
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
-    return {driver.navigator().topName(), driver.module().notifiers().get<EKycStepTwoNotifier>().lastStep(),
-            AppData::instance().getValue<QString>(QString::fromLatin1(AppData::kJwtKey)).value_or(QString())};
+    // The run's log holds none of the secrets the backend and the applicant exchanged.
+    const QString session = driver.module().notifiers().get<EKycStepOneNotifier>().sessionToConfirmed();
+    const QString token = ApiHelper::getJWT();
+    EXPECT_FALSE(session.isEmpty());
+    EXPECT_FALSE(token.isEmpty());
+    EXPECT_TRUE(log.contains(QStringLiteral("API_RESPONSE: ")));
+    for (const QString& secret : {session, token, QString::fromLatin1(kOtp)}) {
+      EXPECT_FALSE(log.contains(secret)) << secret.toStdString();
+    }
+    return {driver.navigator().topName(), driver.module().notifiers().get<EKycStepTwoNotifier>().lastStep(), token};
   }
   QString walk(const ReferenceBackendProcess& backend, const QString& screenshotDir) {
     return walkTo(backend, screenshotDir).screen;
