@@ -26,6 +26,11 @@ class StepTwoWalk {
  private:
   EKycStepTwoNotifier& notifier() { return _driver.module().notifiers().get<EKycStepTwoNotifier>(); }
   bool tap(const QString& objectName) { return testing::tapInView(_driver, objectName); }
+  // Brings the whole table of numbers on screen once its rows are laid out.
+  void showAccounts() {
+    _driver.pump(50);
+    testing::scrollIntoView(_driver, QStringLiteral("stepTwo.accounts"));
+  }
   bool leftStepTwo() {
     return _driver.waitFor(
         [&] {
@@ -55,15 +60,14 @@ class StepTwoWalk {
     tap(QStringLiteral("stepTwo.submit"));
     const bool answered = _driver.waitFor([&] { return !notifier().isLoading(); }, _options.stepTimeoutMs);
     if (!answered || notifier().selectButtonModels().empty()) return QStringLiteral("the search found nothing");
-    _driver.pump(50);
-    testing::scrollIntoView(_driver, QStringLiteral("stepTwo.accounts"));
+    showAccounts();
     _shoot(QStringLiteral("step_two_found"));
 
     // Every other length tab, then back to the first.
     const auto groups = notifier().selectButtonModels();
     for (size_t group = 1; group < groups.size(); ++group) {
       tap(QStringLiteral("stepTwo.tab:") + groups[group].title);
-      testing::scrollIntoView(_driver, QStringLiteral("stepTwo.accounts"));
+      showAccounts();
       _shoot(QStringLiteral("step_two_tab_%1").arg(groups[group].value));
     }
 
@@ -88,7 +92,7 @@ class StepTwoWalk {
     for (const auto& group : groups) {
       if (group.value == QString::number(free->accountLength)) tap(QStringLiteral("stepTwo.tab:") + group.title);
     }
-    testing::scrollIntoView(_driver, QStringLiteral("stepTwo.accounts"));
+    showAccounts();
     _shoot(QStringLiteral("step_two_free_") + number);
     appLog(QStringLiteral("FLOW: choosing the free number ") + number);
     if (!tap(QStringLiteral("stepTwo.account:%1.select").arg(number))) return QStringLiteral("no \"Chọn\" for ") + number;
