@@ -124,11 +124,11 @@ nlohmann::ordered_json runFace(const std::vector<std::string>& args) {
   const std::string& path = cli.single("image file or folder");
   const bool folder = std::filesystem::is_directory(path);
   if (cli.flag("json") && !folder) throw UsageError("--json is for a folder; one image always gives JSON");
-  FaceJudge judge(cli);
-  if (!folder) return judge.judge(path);
+  if (!folder) return FaceJudge(cli).judge(path);
 
   const std::vector<std::string> files = imageFiles(path);
   if (files.empty()) throw InputError("no image files (png, jpg, jpeg, ppm, bmp, webp) in " + path);
+  FaceJudge judge(cli);
   nlohmann::ordered_json records = nlohmann::ordered_json::array();
   for (const std::string& file : files) {
     try {
