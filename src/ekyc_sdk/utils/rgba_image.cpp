@@ -19,17 +19,31 @@ RgbaImage::RgbaImage(int width, int height, std::vector<std::uint32_t> pixels)
 }
 
 RgbaImage RgbaImage::cropped(int x, int y, int width, int height) const {
-  if (empty()) return {};
+  RgbaImage result;
+  cropInto(x, y, width, height, result);
+  return result;
+}
+
+void RgbaImage::cropInto(int x, int y, int width, int height, RgbaImage& into) const {
+  if (empty()) {
+    into.reshape(0, 0);
+    return;
+  }
   x = std::clamp(x, 0, _width - 1);
   y = std::clamp(y, 0, _height - 1);
   width = std::clamp(width, 0, _width - x);
   height = std::clamp(height, 0, _height - y);
-  RgbaImage result(width, height);
+  into.reshape(width, height);
   for (int row = 0; row < height; ++row) {
     const auto* from = _pixels.data() + index(x, y + row);
-    std::copy(from, from + width, result._pixels.data() + result.index(0, row));
+    std::copy(from, from + width, into._pixels.data() + into.index(0, row));
   }
-  return result;
+}
+
+void RgbaImage::reshape(int width, int height) {
+  _width = std::max(width, 0);
+  _height = std::max(height, 0);
+  _pixels.resize(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height));
 }
 
 namespace {
@@ -53,12 +67,21 @@ void forEachPixelTiled(int width, int height, Place place) {
 }  // namespace
 
 RgbaImage RgbaImage::rotatedClockwise(int degrees) const {
+  RgbaImage result;
+  rotateClockwiseInto(degrees, result);
+  return result;
+}
+
+void RgbaImage::rotateClockwiseInto(int degrees, RgbaImage& into) const {
   const int quarterTurns = ((static_cast<int>(std::lround(degrees / 90.0)) % 4) + 4) % 4;
-  if (quarterTurns == 0) return *this;
+  if (quarterTurns == 0) {
+    into = *this;
+    return;
+  }
   const bool sideways = quarterTurns % 2 == 1;
-  RgbaImage result(sideways ? _height : _width, sideways ? _width : _height);
+  into.reshape(sideways ? _height : _width, sideways ? _width : _height);
   const std::uint32_t* from = _pixels.data();
-  std::uint32_t* to = result._pixels.data();
+  std::uint32_t* to = into._pixels.data();
   const auto w = static_cast<std::size_t>(_width);
   const auto h = static_cast<std::size_t>(_height);
   switch (quarterTurns) {
@@ -72,25 +95,30 @@ RgbaImage RgbaImage::rotatedClockwise(int degrees) const {
       forEachPixelTiled(_width, _height, [&](std::size_t x, std::size_t y) { to[(w - 1 - x) * h + y] = from[y * w + x]; });
       break;
   }
-  return result;
 }
 
 RgbaImage RgbaImage::resizedNearest(int width, int height) const {
-  if (width == _width && height == _height) return *this;
-  RgbaImage result(width, height);
-  if (empty()) return result;
-  std::vector<int> sourceColumns(static_cast<std::size_t>(result._width));
-  for (int x = 0; x < result._width; ++x) {
-    sourceColumns[static_cast<std::size_t>(x)] =
-        static_cast<int>(static_cast<long long>(x) * _width / result._width);
-  }
-  for (int y = 0; y < result._height; ++y) {
-    const int sourceRow = static_cast<int>(static_cast<long long>(y) * _height / result._height);
-    const auto* from = _pixels.data() + index(0, sourceRow);
-    auto* to = result._pixels.data() + result.index(0, y);
-    for (int x = 0; x < result._width; ++x) to[x] = from[sourceColumns[static_cast<std::size_t>(x)]];
-  }
+  RgbaImage result;
+  resizeNearestInto(width, height, result);
   return result;
+}
+
+void RgbaImage::resizeNearestInto(int width, int height, RgbaImage& into) const {
+  if (width == _width && height == _height) {
+    into = *this;
+    return;
+  }
+  into.reshape(width, height);
+  if (empty()) {
+    std::fill(into._pixels.begin(), into._pixels.end(), 0u);
+    return;
+  }
+  for (int y = 0; y < into._height; ++y) {
+    const int sourceRow = static_cast<int>(static_cast<long long>(y) * _height / into._height);
+    const auto* from = _pixels.data() + index(0, sourceRow);
+    auto* to = into._pixels.data() + into.index(0, y);
+    for (int x = 0; x < into._width; ++x) to[x] = from[static_cast<long long>(x) * _width / into._width];
+  }
 }
 
 }  // namespace ekyc_sdk
