@@ -1,6 +1,7 @@
 #include "ekyc_sdk/runtime/interpreter.h"
 
 #include "ekyc_sdk/runtime/buffer_plan.h"
+#include "ekyc_sdk/runtime/kernels/fused_block.h"
 #include "ekyc_sdk/runtime/kernels/kernel.h"
 #include "ekyc_sdk/utils/log.h"
 
@@ -73,8 +74,14 @@ Interpreter::Interpreter(std::shared_ptr<const Model> model, InterpreterOptions 
     s.writable[i] = s.buffers.slots[static_cast<std::size_t>(s.buffers.slotOf[i])].data();
     s.readable[i] = s.writable[i];
   }
-  for (const runtime::GraphOp& op : graph.ops) {
-    s.kernels.push_back(runtime::createKernel({graph, op, s.readable, s.writable, s.threadpool}));
+  for (std::size_t i = 0; i < graph.ops.size();) {
+    if (auto fused = runtime::createFusedResidualBlock(graph, i, s.readable, s.writable, s.threadpool)) {
+      s.kernels.push_back(std::move(fused));
+      i += runtime::kFusedBlockOps;
+      continue;
+    }
+    s.kernels.push_back(runtime::createKernel({graph, graph.ops[i], s.readable, s.writable, s.threadpool}));
+    ++i;
   }
   LiveInterpreters& live = liveInterpreters();
   std::lock_guard lock(live.mutex);
