@@ -10,6 +10,17 @@
 #define EKYC_FUSED_BLOCK 1
 #endif
 
+// pthreadpool hands work to its threads through code ThreadSanitizer does not see; the
+// kernel tells it about that hand-over (and the one back) itself.
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#define EKYC_HAND_OVER(address) __tsan_release(address)
+#define EKYC_TAKE_OVER(address) __tsan_acquire(address)
+#else
+#define EKYC_HAND_OVER(address) static_cast<void>(address)
+#define EKYC_TAKE_OVER(address) static_cast<void>(address)
+#endif
+
 namespace ekyc_sdk::runtime {
 
 #ifdef EKYC_FUSED_BLOCK
@@ -194,9 +205,16 @@ class FusedResidualBlock : public Kernel {
       runRows(0);
       return;
     }
+    EKYC_HAND_OVER(this);
     pthreadpool_parallelize_1d(
-        _threadpool, [](void* self, std::size_t task) { static_cast<FusedResidualBlock*>(self)->runRows(task); }, this,
-        static_cast<std::size_t>(_tasks), 0);
+        _threadpool,
+        [](void* self, std::size_t task) {
+          EKYC_TAKE_OVER(self);
+          static_cast<FusedResidualBlock*>(self)->runRows(task);
+          EKYC_HAND_OVER(self);
+        },
+        this, static_cast<std::size_t>(_tasks), 0);
+    EKYC_TAKE_OVER(this);
   }
 
  private:
