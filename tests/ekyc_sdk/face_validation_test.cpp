@@ -94,22 +94,21 @@ bool workersEnd() {
 struct BlockingHandOver {
   struct Pending {
     std::function<void()> task;
-    bool done = false;
+    bool done = false;      // the screen thread has run it
+    bool returned = false;  // the executor call that handed it over has returned
   };
   std::mutex mutex;
   std::condition_variable changed;
-  std::deque<std::shared_ptr<Pending>> pending;
-  int blocked = 0;  // workers waiting inside the executor
+  std::deque<std::shared_ptr<Pending>> pending;  // handed over, not yet run
 
   static Executor executor(const std::shared_ptr<BlockingHandOver>& self) {
     return [self](std::function<void()> task) {
       std::unique_lock lock(self->mutex);
       const auto item = std::make_shared<Pending>(Pending{std::move(task)});
       self->pending.push_back(item);
-      ++self->blocked;
       self->changed.notify_all();
       self->changed.wait_for(lock, 10s, [&] { return item->done; });
-      --self->blocked;
+      item->returned = true;
       self->changed.notify_all();
     };
   }
@@ -137,13 +136,15 @@ struct BlockingHandOver {
     return true;
   }
 
-  bool waitUntilBlocked(int count) {
+  // Until a task is handed over and not yet run: its sender waits in the executor.
+  std::shared_ptr<Pending> waitForPending() {
     std::unique_lock lock(mutex);
-    return changed.wait_for(lock, 30s, [&] { return blocked == count; });
+    if (!changed.wait_for(lock, 30s, [this] { return !pending.empty(); })) return nullptr;
+    return pending.front();
   }
-  int blockedNow() {
-    std::lock_guard lock(mutex);
-    return blocked;
+  bool hasReturned(const std::shared_ptr<Pending>& item, std::chrono::milliseconds within) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, within, [&] { return item->returned; });
   }
 };
 
@@ -351,11 +352,12 @@ TEST_F(SdkFaceValidationPipeline, DestroyingDoesNotWaitForAWorkerThatWaitsForThe
   make({mainFace()}, liveness({1, 0, 0, 0, 0}), BlockingHandOver::executor(handOver));
   ASSERT_TRUE(handOver->runUntil([this] { return validation->workersReady(); }));
   offer(frame(green(1)), 0);
-  ASSERT_TRUE(handOver->waitUntilBlocked(1));
+  const auto reply = handOver->waitForPending();  // the detection worker waits in the executor
+  ASSERT_TRUE(reply);
   validation.reset();
-  EXPECT_EQ(handOver->blockedNow(), 1);  // the destructor returned while the worker still waits
-  ASSERT_TRUE(handOver->runOne());  // the reply's task finds its port closed
-  EXPECT_TRUE(handOver->waitUntilBlocked(0));
+  EXPECT_FALSE(handOver->hasReturned(reply, 0ms));  // the destructor did not wait for it
+  ASSERT_TRUE(handOver->runOne());                   // the reply's task finds its port closed
+  EXPECT_TRUE(handOver->hasReturned(reply, 30s));
   EXPECT_TRUE(detections.empty());
 }
 
