@@ -27,11 +27,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\nRatios (real time; below 1 means the first is faster)\n");
-    ratio("detector, 1 thread / Arm NN reference", "BM_Invoke/detector/threads:1", "BM_ArmnnReference/detector");
+    ratio("detector, 1 thread / Arm NN reference", "BM_Invoke/detector/threads:1", "BM_ArmnnReference/detector/iterations:2");
     ratio("card classifier, 1 thread / Arm NN reference", "BM_Invoke/card_classifier/threads:1",
-          "BM_ArmnnReference/card_classifier");
+          "BM_ArmnnReference/card_classifier/iterations:2");
     ratio("liveness classifier, 1 thread / Arm NN reference", "BM_Invoke/liveness_classifier/threads:1",
-          "BM_ArmnnReference/liveness_classifier");
+          "BM_ArmnnReference/liveness_classifier/iterations:2");
     ratio("detector, 2 threads / 1 thread", "BM_Invoke/detector/threads:2", "BM_Invoke/detector/threads:1");
     ratio("card classifier, 2 threads / 1 thread", "BM_Invoke/card_classifier/threads:2",
           "BM_Invoke/card_classifier/threads:1");
@@ -66,10 +66,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The ratios go with the console table; another --benchmark_format keeps its own reporter.
+  bool console = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--benchmark_format=", 0) == 0 && arg != "--benchmark_format=console") console = false;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (console) {
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+  } else {
+    benchmark::RunSpecifiedBenchmarks();
+  }
   benchmark::Shutdown();
   return 0;
 }
