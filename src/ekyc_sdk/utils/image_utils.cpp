@@ -160,10 +160,6 @@ bool holds(const Plane& plane, long long lastIndex) {
   return lastIndex < static_cast<long long>(plane.bytes.size());
 }
 
-}  // namespace
-
-namespace {
-
 std::optional<RgbaImage> converted(const CameraFrame& frame, bool (*convert)(const CameraFrame&, RgbaImage&)) {
   RgbaImage image;
   if (!convert(frame, image)) return std::nullopt;
