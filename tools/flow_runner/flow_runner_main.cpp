@@ -6,6 +6,7 @@
 #include "app/host/desktop_host_bridge.h"
 #include "app/log.h"
 #include "flow_walk.h"
+#include "walk_step_four_one.h"
 #include "ui_driver.h"
 
 #include <QCommandLineParser>
@@ -31,7 +32,8 @@ int main(int argc, char** argv) {
   parser.process(app);
 
   QString error;
-  const auto backend = ekyc::startDevelopmentBackend(parser.value(stateDir), &error);
+  // The admin control lets the walk put its step 4 applicant where a resumed one stands.
+  const auto backend = ekyc::startDevelopmentBackend(parser.value(stateDir), &error, {QStringLiteral("--admin")});
   if (!backend) {
     std::fprintf(stderr, "FLOW: %s\n", qPrintable(error));
     return 1;
@@ -59,7 +61,8 @@ int main(int argc, char** argv) {
   walk.idNumber = parser.value(idNumber);
   walk.otp = QString::fromLatin1(ekyc::ReferenceBackendProcess::kDevelopmentOtp);
   QDir().mkpath(walk.screenshotDir);
-  const QString failure = ekyc::flow::walkStepOneAndOtp(driver, walk);
+  QString failure = ekyc::flow::walkStepOneAndOtp(driver, walk);
+  if (failure.isEmpty()) failure = ekyc::flow::walkResumedStepFourPointOne(driver, backend->baseUrl(), walk);
   if (!failure.isEmpty()) {
     std::fprintf(stderr, "FLOW: stopped: %s\n", qPrintable(failure));
     return 1;

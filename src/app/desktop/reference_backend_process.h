@@ -53,6 +53,7 @@ class ReferenceBackendProcess {
 
 // The desktop runs' backend: started in development mode with kDevelopmentOtp, the request
 // layer pointed at it. Null (with `error` set) when it did not start.
-std::unique_ptr<ReferenceBackendProcess> startDevelopmentBackend(const QString& stateDir, QString* error);
+std::unique_ptr<ReferenceBackendProcess> startDevelopmentBackend(const QString& stateDir, QString* error,
+                                                                 const QStringList& extraArguments = {});
 
 }  // namespace ekyc
