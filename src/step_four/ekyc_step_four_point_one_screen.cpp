@@ -116,13 +116,14 @@ void EKycStepFourPointOneState::reload() {
   if (!_notifier) return;
   _overlayShown = true;
   _loadFailed = false;
-  sync();
+  // The loader lowers its loaded flag before its first request, so the overlay stays.
   [](QPointer<EKycStepFourPointOneState> self, QPointer<EKycStepFourNotifier> notifier) -> QCoro::Task<void> {
     const bool loaded = co_await notifier->loadLeadInfo41();
     if (!self || loaded) co_return;
     self->_loadFailed = true;
     emit self->viewChanged();
   }(this, _notifier);
+  sync();
 }
 
 void EKycStepFourPointOneState::appReturnedToForeground() {
