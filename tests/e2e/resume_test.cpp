@@ -1,11 +1,9 @@
 #include "apis/api_helper.h"
 #include "app/desktop/reference_backend_process.h"
 #include "flow_walk.h"
+#include "walk_step_four_one.h"
 #include "ui_driver.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -43,20 +41,6 @@ class ResumeTest : public ::testing::Test {
     return driver.navigator().topName();
   }
 
-  static bool moveLead(const ReferenceBackendProcess& backend, const char* lastStep) {
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(backend.baseUrl() + QStringLiteral("__admin/lead")));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply* reply = network.post(
-        request, QStringLiteral(R"({"pid":"079203009876","lastStep":"%1","type":"NORMAL"})").arg(QString::fromLatin1(lastStep)).toUtf8());
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const bool ok = reply->error() == QNetworkReply::NoError;
-    reply->deleteLater();
-    return ok;
-  }
-
   QTemporaryDir state;
   QTemporaryDir shots;
 };
@@ -72,7 +56,7 @@ TEST_F(ResumeTest, ARestartedApplicantResumesWhereTheBackendSaysItStopped) {
   EXPECT_EQ(walk(*backend, shots.filePath(QStringLiteral("second"))), QStringLiteral("EKycStepTwo"));
 
   // Further on in the application, the same registration resumes further on.
-  ASSERT_TRUE(moveLead(*backend, "3-3"));
+  ASSERT_TRUE(flow::moveLead(backend->baseUrl(), QStringLiteral("079203009876"), QStringLiteral("3-3")));
   EXPECT_EQ(walk(*backend, shots.filePath(QStringLiteral("third"))), QStringLiteral("EKycStepFourPointOne"));
 }
 
