@@ -66,6 +66,16 @@ int EKycStepFourNotifier::usesIndexOf(const QString& code) {
   return 0;
 }
 
+QCoro::Task<void> EKycStepFourNotifier::loadProvinceTrees() {
+  QPointer<EKycStepFourNotifier> self(this);
+  ProvinceResponseModel plain = co_await StepFourApi::getProvinceNotHasBranch();
+  if (!self) co_return;
+  _provinceInfos = std::move(plain.data.provinceInfos);
+  ProvinceResponseModel withBranches = co_await StepFourApi::getProvinceHasBranch();
+  if (!self) co_return;
+  _provinceInfosHasBrannch = std::move(withBranches.data.provinceInfos);
+}
+
 QCoro::Task<bool> EKycStepFourNotifier::loadLeadInfo41() {
   QPointer<EKycStepFourNotifier> self(this);
   _isLoadedFourPointOne = false;
@@ -97,12 +107,8 @@ QCoro::Task<bool> EKycStepFourNotifier::loadLeadInfo41() {
     _leadInfoResponseModel41 = std::move(lead);
     _fourPointOneRequestModel = std::move(request);
 
-    ProvinceResponseModel plain = co_await StepFourApi::getProvinceNotHasBranch();
+    co_await loadProvinceTrees();
     if (!self) co_return false;
-    _provinceInfos = std::move(plain.data.provinceInfos);
-    ProvinceResponseModel withBranches = co_await StepFourApi::getProvinceHasBranch();
-    if (!self) co_return false;
-    _provinceInfosHasBrannch = std::move(withBranches.data.provinceInfos);
   } catch (const std::exception& error) {
     logFailure("loading the step 4.1 lead", error);
     co_return false;
@@ -157,12 +163,8 @@ QCoro::Task<bool> EKycStepFourNotifier::loadLeadInfo42() {
     _openPrimeCard = primeCard;
     _openVirtualCard = virtualCard;
 
-    ProvinceResponseModel plain = co_await StepFourApi::getProvinceNotHasBranch();
+    co_await loadProvinceTrees();
     if (!self) co_return false;
-    _provinceInfos = std::move(plain.data.provinceInfos);
-    ProvinceResponseModel withBranches = co_await StepFourApi::getProvinceHasBranch();
-    if (!self) co_return false;
-    _provinceInfosHasBrannch = std::move(withBranches.data.provinceInfos);
   } catch (const std::exception& error) {
     logFailure("loading the step 4.2 lead", error);
     co_return false;

@@ -161,6 +161,8 @@ class EKycStepFourNotifier : public ChangeNotifier {
 
  private:
   void _showDialogChooseCard(ScreenContext context);
+  // Both province trees, the one without branches first; a failed request fails it.
+  QCoro::Task<void> loadProvinceTrees();
 
   NotifierRegistry& _registry;
   bool _errorGender = false;
