@@ -41,6 +41,10 @@ class ResumeTest : public ::testing::Test {
     return driver.navigator().topName();
   }
 
+  static QByteArray postJson(const ReferenceBackendProcess& backend, const char* path, const QString& body) {
+    return flow::postJson(backend.baseUrl() + QString::fromLatin1(path), body.toUtf8());
+  }
+
   QTemporaryDir state;
   QTemporaryDir shots;
 };
@@ -58,6 +62,20 @@ TEST_F(ResumeTest, ARestartedApplicantResumesWhereTheBackendSaysItStopped) {
   // Further on in the application, the same registration resumes further on.
   ASSERT_TRUE(flow::moveLead(backend->baseUrl(), QStringLiteral("079203009876"), QStringLiteral("3-3")));
   EXPECT_EQ(walk(*backend, shots.filePath(QStringLiteral("third"))), QStringLiteral("EKycStepFourPointOne"));
+}
+
+// The main job and the window run register the same applicant on every start, against one
+// database: the backend they start must not run out of OTP codes for them.
+TEST_F(ResumeTest, TheDevelopmentBackendSendsCodesToTheSameApplicantRunAfterRun) {
+  QString error;
+  const auto backend = startDevelopmentBackend(state.path(), &error);
+  ASSERT_TRUE(backend) << error.toStdString();
+  for (int run = 0; run < 12; ++run) {
+    const QByteArray reply = postJson(
+        *backend, "user-api/lead-auth/public/api/register",
+        QStringLiteral(R"({"phone":"0912345678","pid":"079203001234","channel":"MOBILE_XRM/android","partnerCode":""})"));
+    EXPECT_TRUE(reply.contains(R"("code":"LEAD-01")")) << run << ": " << reply.toStdString();
+  }
 }
 
 }  // namespace

@@ -186,21 +186,24 @@ class StepFourOneWalk {
 
 }  // namespace
 
-bool moveLead(const QString& backendUrl, const QString& pid, const QString& lastStep) {
+QByteArray postJson(const QString& url, const QByteArray& body) {
   QNetworkAccessManager network;
-  QNetworkRequest request(QUrl(backendUrl + QStringLiteral("__admin/lead")));
+  QNetworkRequest request{QUrl(url)};
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-  const QByteArray body =
-      QJsonDocument(QJsonObject{{QStringLiteral("pid"), pid}, {QStringLiteral("lastStep"), lastStep},
-                                {QStringLiteral("type"), QStringLiteral("NORMAL")}})
-          .toJson(QJsonDocument::Compact);
   QNetworkReply* reply = network.post(request, body);
   QEventLoop loop;
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
   loop.exec();
-  const bool ok = reply->error() == QNetworkReply::NoError;
+  const QByteArray answer = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
   reply->deleteLater();
-  return ok;
+  return answer;
+}
+
+bool moveLead(const QString& backendUrl, const QString& pid, const QString& lastStep) {
+  const QJsonObject body{{QStringLiteral("pid"), pid}, {QStringLiteral("lastStep"), lastStep},
+                         {QStringLiteral("type"), QStringLiteral("NORMAL")}};
+  return !postJson(backendUrl + QStringLiteral("__admin/lead"), QJsonDocument(body).toJson(QJsonDocument::Compact))
+              .isEmpty();
 }
 
 bool scrollIntoView(testing::UiDriver& driver, const QString& flickable, const QString& item) {

@@ -6,6 +6,9 @@
 
 namespace ekyc::flow {
 
+// Posts a JSON body to the backend; the reply body, or an empty one when the request failed.
+QByteArray postJson(const QString& url, const QByteArray& body);
+
 // Asks the reference backend (started with --admin) to put the applicant with this ID
 // number at a step, as a resumed application would stand.
 bool moveLead(const QString& backendUrl, const QString& pid, const QString& lastStep);

@@ -113,10 +113,13 @@ TEST_F(BackendStepFour, HeldStepFourDataComesWithTheLeadPerApplicant) {
     const char* uses;
     bool sameAddress;
     const char* currentProvinceCode;
+    const char* phone;
   };
-  for (const Case c : {Case{"001088000011", "1", "SALARY", false, "79"}, Case{"001088000012", "0", "", true, ""},
-                       Case{"001088000013", "", "CASH_FLOW", false, "56"}, Case{"001088000099", "", "", true, ""}}) {
-    const auto token = signIn(c.pid, "0912345099");
+  for (const Case c : {Case{"001088000011", "1", "SALARY", false, "79", "0912345011"},
+                       Case{"001088000012", "0", "", true, "", "0912345012"},
+                       Case{"001088000013", "", "CASH_FLOW", false, "56", "0912345013"},
+                       Case{"001088000099", "", "", true, "", "0912345099"}}) {
+    const auto token = signIn(c.pid, c.phone);
     const auto data = get(kGetLead, token).parsed()["data"];
     EXPECT_EQ(data["gender"], c.gender) << c.pid;
     EXPECT_EQ(data["uses"], c.uses) << c.pid;
