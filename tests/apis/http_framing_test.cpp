@@ -39,7 +39,7 @@ TEST_F(HttpFramingTest, RepliesAreReadByTheirFraming) {
     server.enqueue(reply);
     if (c.status) {
       const ApiReply got =
-          run(ApiHelper::upload(QStringLiteral("a"), QString::fromLatin1(__FILE__), QStringLiteral("f")));
+          run(ApiHelper::upload(QStringLiteral("a"), QStringLiteral(EKYC_TEST_UPLOAD_FILE), QStringLiteral("f")));
       EXPECT_EQ(got.statusCode, *c.status) << c.name;
       EXPECT_EQ(got.body, c.body) << c.name;
     } else {
