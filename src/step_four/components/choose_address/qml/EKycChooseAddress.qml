@@ -22,7 +22,7 @@ Column {
         label: "Tỉnh/ Thành phố"
         text: root.block ? root.block.provinceText : ""
         isError: root.isProvinceError
-        onTap: root.block.chooseProvince()
+        onTap: if (root.block) root.block.chooseProvince()
     }
 
     Row {
@@ -36,7 +36,7 @@ Column {
             text: root.block ? root.block.districtText : ""
             isError: root.isDistrictError
             reserveErrorLine: true
-            onTap: root.block.chooseDistrict()
+            onTap: if (root.block) root.block.chooseDistrict()
         }
 
         EKycPickerRow {
@@ -46,7 +46,7 @@ Column {
             text: root.block ? root.block.wardText : ""
             isError: root.isWardError
             reserveErrorLine: true
-            onTap: root.block.chooseWard()
+            onTap: if (root.block) root.block.chooseWard()
         }
     }
 
@@ -68,8 +68,9 @@ Column {
             placeholderText: "Nhập địa chỉ chi tiết"
             showErrorOutline: root.isAddressError && !activeFocus
             Component.onCompleted: text = root.address
-            onTextEdited: root.block.addressChanged(text)
-            onActiveFocusChanged: if (!activeFocus) root.block.addressFocusLost()
+            onTextEdited: if (root.block) root.block.addressChanged(text)
+            // Also when the field goes with a rebuild; the block then judges the line later.
+            onActiveFocusChanged: if (!activeFocus && root.block) root.block.addressFocusLost()
         }
 
         EKycErrorLine {

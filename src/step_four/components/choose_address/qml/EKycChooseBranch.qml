@@ -15,7 +15,7 @@ Column {
         width: root.width
         label: "Tỉnh/ Thành phố"
         text: root.block ? root.block.provinceText : ""
-        onTap: root.block.chooseProvince()
+        onTap: if (root.block) root.block.chooseProvince()
     }
 
     EKycPickerRow {
@@ -24,7 +24,7 @@ Column {
         label: "Quận huyện"
         text: root.block ? root.block.districtText : ""
         reserveErrorLine: true
-        onTap: root.block.chooseDistrict()
+        onTap: if (root.block) root.block.chooseDistrict()
     }
 
     EKycPickerRow {
@@ -33,7 +33,7 @@ Column {
         label: "Chi nhánh"
         text: root.block ? root.block.branchText : ""
         isError: root.isBranchError
-        onTap: root.block.chooseBranch()
+        onTap: if (root.block) root.block.chooseBranch()
     }
 
     Column {
