@@ -2,6 +2,7 @@
 
 #include "app/log.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <algorithm>
 #include <QJsonDocument>
@@ -173,6 +174,9 @@ class StepFourOneWalk {
     if (entries.isEmpty()) return QStringLiteral("the purpose list did not open");
     _driver.tapItem(entries.constLast());
     _driver.pump(300);
+    scroll(QStringLiteral("stepFourOne.gender"));
+    shoot(QStringLiteral("step_four_one_filled_top"));
+    scroll(QStringLiteral("stepFourOne.purpose"));
     shoot(QStringLiteral("step_four_one_filled"));
     return {};
   }
@@ -226,8 +230,12 @@ QString walkStepFourPointOne(testing::UiDriver& driver, const QString& backendUr
 QString walkResumedStepFourPointOne(testing::UiDriver& driver, const QString& backendUrl, const WalkOptions& mainWalk) {
   WalkOptions options = mainWalk;
   options.screenshotDir = QDir(mainWalk.screenshotDir).filePath(QStringLiteral("step_four_one"));
+  // The folder is this walk's own: no shot of an earlier run stays beside the new ones.
+  QDir(options.screenshotDir).removeRecursively();
   options.phone = QStringLiteral("0912345041");
-  options.idNumber = QStringLiteral("079203004141");
+  // A new applicant on every run: one kept in the backend's state would bring its earlier
+  // answers, and the walk starts with an empty submit.
+  options.idNumber = QStringLiteral("079%1").arg(QDateTime::currentSecsSinceEpoch() % 1000000000, 9, 10, QLatin1Char('0'));
   return walkStepFourPointOne(driver, backendUrl, std::move(options));
 }
 

@@ -22,7 +22,8 @@ bool scrollIntoView(testing::UiDriver& driver, const QString& flickable, const Q
 // the next screen. Returns an empty text when it got through, otherwise what went wrong.
 QString walkStepFourPointOne(testing::UiDriver& driver, const QString& backendUrl, WalkOptions options);
 
-// The main walk's step 4.1 part: its own applicant and a screenshot folder of its own.
+// The main walk's step 4.1 part: its own applicant (a new ID number on every run) and a
+// screenshot folder of its own.
 QString walkResumedStepFourPointOne(testing::UiDriver& driver, const QString& backendUrl, const WalkOptions& mainWalk);
 
 }  // namespace ekyc::flow
