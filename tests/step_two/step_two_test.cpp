@@ -6,6 +6,8 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace ekyc {
@@ -229,7 +231,12 @@ TEST_F(StepTwoTest, SelectingANumberTellsWhetherItWasPaidAndClearsTheChoice) {
     if (c.tab) testing::tapInView(driver, QString::fromUtf8(c.tab));
     server.enqueueJson(200, envelope("SUCCESS", R"({"accountNumber":"x"})"));
     tapAndSettle(QStringLiteral("stepTwo.account:%1.select").arg(QString::fromLatin1(c.account)));
-    EXPECT_EQ(server.requests().back().body,
+    // Step 4.1 then loads its data: the selection is the last request to its path.
+    const auto selection = std::find_if(server.requests().rbegin(), server.requests().rend(), [](const auto& request) {
+      return request.target.endsWith("/user-api/lead-auth/private/api/select/special-account");
+    });
+    ASSERT_NE(selection, server.requests().rend());
+    EXPECT_EQ(selection->body,
               QStringLiteral(R"({"accountNumber":"%1","isPhone":false})").arg(QString::fromLatin1(c.account)).toUtf8());
     EXPECT_EQ(events().constLast(),
               QStringLiteral(R"(REGISTER_ESODEP_CHOOSE_ACCOUNT {"dataArray": [{"luckyaccount_paid": "%1"}]})")
