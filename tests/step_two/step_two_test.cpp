@@ -1,6 +1,7 @@
 #include "flow_fixture.h"
 #include "holding_server.h"
 #include "scroll_into_view.h"
+#include "step_four/ekyc_step_four_notifier.h"
 #include "step_one/ekyc_step_one_notifier.h"
 #include "step_two/ekyc_step_two_notifier.h"
 
@@ -245,6 +246,9 @@ TEST_F(StepTwoTest, SelectingANumberTellsWhetherItWasPaidAndClearsTheChoice) {
     EXPECT_TRUE(notifier().accountList().empty()) << "the choice starts afresh";
     EXPECT_TRUE(notifier().isPhoneNumberType());
     EXPECT_EQ(notifier().lastStep(), QStringLiteral("3-3"));
+    // Step 4.1 loads on the default replies; its requests must not take the next round's.
+    ASSERT_TRUE(driver.waitFor(
+        [&] { return driver.module().notifiers().get<EKycStepFourNotifier>().isLoadedFourPointOne(); }));
   }
 }
 
