@@ -10,6 +10,9 @@
 #define EKYC_BACKEND_DEFAULT_DATA_DIR "data"
 #endif
 
+#define EKYC_BACKEND_STRINGIFY_VALUE(x) #x
+#define EKYC_BACKEND_STRINGIFY(x) EKYC_BACKEND_STRINGIFY_VALUE(x)
+
 namespace ekyc::backend {
 
 namespace {
@@ -57,6 +60,9 @@ std::string finaliseConfig(BackendConfig& config) {
   if (config.port < 0 || config.port > 65535) return "--port takes 0 to 65535";
   if (config.cardsOnOffer < 1 || config.cardsOnOffer > 3) return "--cards takes 1 to 3";
   if (config.otpMaxAttempts < 1) return "--otp-attempts takes a positive number";
+  if (config.otpIssueLimit < 1) return "--otp-issue-limit takes a positive number";
+  if (config.otpIssueWindow.count() <= 0) return "--otp-issue-window takes seconds";
+  if (config.listenBacklog < 1) return "--listen-backlog takes a positive number";
   if (config.otpTtl.count() <= 0 || config.tokenTtl.count() <= 0) return "lifetimes must be positive";
   return "";
 }
@@ -76,6 +82,15 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
       return "";
     };
   };
+  // A positive count of seconds into a duration of any unit.
+  auto seconds = [](auto& target, const char* name) {
+    return [&target, name](const std::string& v) -> std::string {
+      const auto n = parseNumber<long long>(v);
+      if (!n || *n <= 0) return std::string(name) + " takes seconds";
+      target = std::chrono::seconds(*n);
+      return "";
+    };
+  };
   const std::map<std::string, Setter> withValue = {
       {"--port", number(c.port, "--port")},
       {"--bind", [&](const std::string& v) { c.bindAddress = v; return std::string(); }},
@@ -87,20 +102,13 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
       {"--fixed-otp", [&](const std::string& v) { c.fixedOtp = v; return std::string(); }},
       {"--cards", number(c.cardsOnOffer, "--cards")},
       {"--otp-attempts", number(c.otpMaxAttempts, "--otp-attempts")},
+      {"--otp-issue-limit", number(c.otpIssueLimit, "--otp-issue-limit")},
+      {"--listen-backlog", number(c.listenBacklog, "--listen-backlog")},
       {"--max-image-bytes", number(c.maxImageBytes, "--max-image-bytes")},
       {"--max-video-bytes", number(c.maxVideoBytes, "--max-video-bytes")},
-      {"--otp-ttl", [&](const std::string& v) {
-         const auto n = parseNumber<long long>(v);
-         if (!n || *n <= 0) return std::string("--otp-ttl takes seconds");
-         c.otpTtl = std::chrono::seconds(*n);
-         return std::string();
-       }},
-      {"--token-ttl", [&](const std::string& v) {
-         const auto n = parseNumber<long long>(v);
-         if (!n || *n <= 0) return std::string("--token-ttl takes seconds");
-         c.tokenTtl = std::chrono::seconds(*n);
-         return std::string();
-       }},
+      {"--otp-ttl", seconds(c.otpTtl, "--otp-ttl")},
+      {"--otp-issue-window", seconds(c.otpIssueWindow, "--otp-issue-window")},
+      {"--token-ttl", seconds(c.tokenTtl, "--token-ttl")},
       {"--scenario", [&](const std::string& v) {
          auto parsedRule = parseScenarioRule(v);
          if (!parsedRule.rule) return "--scenario: " + parsedRule.error;
@@ -164,11 +172,16 @@ std::string commandLineHelp() {
   --token-ttl SECONDS   bearer token lifetime (default 1800)
   --otp-ttl SECONDS     OTP lifetime (default 180)
   --otp-attempts N      wrong codes accepted per OTP before it is locked (default 5)
+  --otp-issue-limit N   codes sent per ID number and per phone for each purpose within the
+                        window; more are refused (default )" EKYC_BACKEND_STRINGIFY(EKYC_BACKEND_OTP_ISSUE_LIMIT) R"()
+  --otp-issue-window SECONDS
+                        that window (default )" EKYC_BACKEND_STRINGIFY(EKYC_BACKEND_OTP_ISSUE_WINDOW_SECONDS) R"()
   --cards N             card types on offer, 1 to 3 (default 3)
   --max-image-bytes N   largest ID card picture (default 5 MiB)
   --max-video-bytes N   largest liveness video (default 30 MiB)
   --dev                 development mode: OTP codes are written to the log
   --fixed-otp DIGITS    with --dev: every OTP is this six-digit code
+  --listen-backlog N    connections queued before they are accepted (default 512)
   --admin               serve the loopback-only admin paths under /__admin/
   --scenario PATH=ACTION[:MS][@TIMES]
                         force a fault on PATH (or * for every path); ACTION is fail, http500,

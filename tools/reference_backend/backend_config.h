@@ -9,6 +9,13 @@
 #include <string>
 #include <vector>
 
+#ifndef EKYC_BACKEND_OTP_ISSUE_LIMIT
+#define EKYC_BACKEND_OTP_ISSUE_LIMIT 5
+#endif
+#ifndef EKYC_BACKEND_OTP_ISSUE_WINDOW_SECONDS
+#define EKYC_BACKEND_OTP_ISSUE_WINDOW_SECONDS 3600
+#endif
+
 namespace ekyc::backend {
 
 using Clock = std::function<std::chrono::system_clock::time_point()>;
@@ -29,6 +36,13 @@ struct BackendConfig {
   std::chrono::seconds tokenTtl{1800};
   std::chrono::milliseconds otpTtl{180000};
   int otpMaxAttempts = 5;
+  // Codes sent per ID number and per phone for each purpose (registration, final confirmation)
+  // within the window; the build sets the defaults.
+  int otpIssueLimit = EKYC_BACKEND_OTP_ISSUE_LIMIT;
+  std::chrono::seconds otpIssueWindow{EKYC_BACKEND_OTP_ISSUE_WINDOW_SECONDS};
+  // Connections the kernel queues before they are accepted; a burst of clients beyond it waits
+  // for the SYN retry (a second or more).
+  int listenBacklog = 512;
   int cardsOnOffer = 3;
   std::size_t maxJsonBodyBytes = 64 * 1024;
   std::size_t minImageBytes = 1024;

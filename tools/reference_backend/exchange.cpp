@@ -60,10 +60,10 @@ void Exchange::success(const std::string& code, const std::string& message,
 }
 
 void Exchange::failure(const std::string& code, const std::string& message,
-                       std::optional<nlohmann::ordered_json> data) {
+                       std::optional<nlohmann::ordered_json> data, int httpStatus) {
   auto body = envelope(kFail, code, message);
   if (data) body["data"] = std::move(*data);
-  send(body);
+  send(body, httpStatus);
 }
 
 JsonBody Exchange::jsonBody(std::size_t maxBytes) const {

@@ -16,14 +16,21 @@ struct Response;
 
 namespace ekyc::backend {
 
-// A request that cannot be served as sent; becomes a "FAIL" reply with this HTTP status.
+// A request that cannot be served as sent; becomes a "FAIL" reply with this HTTP status, and
+// with "data" when the client reads that reply strictly.
 class ReplyError : public std::runtime_error {
  public:
-  ReplyError(int httpStatus, std::string code, std::string message)
-      : std::runtime_error(message), httpStatus(httpStatus), code(std::move(code)), message(std::move(message)) {}
+  ReplyError(int httpStatus, std::string code, std::string message,
+             std::optional<nlohmann::ordered_json> data = std::nullopt)
+      : std::runtime_error(message),
+        httpStatus(httpStatus),
+        code(std::move(code)),
+        message(std::move(message)),
+        data(std::move(data)) {}
   int httpStatus;
   std::string code;
   std::string message;
+  std::optional<nlohmann::ordered_json> data;
 };
 
 // A JSON request body whose members are read strictly: a missing member or one of the wrong
@@ -61,7 +68,7 @@ class Exchange {
   void success(const std::string& code, const std::string& message,
                std::optional<nlohmann::ordered_json> data = std::nullopt);
   void failure(const std::string& code, const std::string& message,
-               std::optional<nlohmann::ordered_json> data = std::nullopt);
+               std::optional<nlohmann::ordered_json> data = std::nullopt, int httpStatus = 200);
 
   JsonBody jsonBody(std::size_t maxBytes) const;
   std::string queryValue(const char* key) const;  // 400 when absent

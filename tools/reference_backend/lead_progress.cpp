@@ -12,6 +12,14 @@ void requireStep(const LeadRecord& lead, const std::string& step) {
   }
 }
 
+void requireOpenLead(const LeadRecord& lead) {
+  if (lead.status != kCompletedStatus) return;
+  // "data" goes with it: some of the refused replies are read strictly by the client.
+  throw ReplyError(200, "LEAD-12",
+                   "Hồ sơ mở tài khoản của Quý khách đã hoàn tất, thông tin đăng ký không thể thay đổi.",
+                   nlohmann::ordered_json::object());
+}
+
 void advanceTo(LeadRecord& lead, const std::string& step) { lead.lastStep = laterStep(lead.lastStep, step); }
 
 bool saveLead(Storage& storage, LeadRecord& lead, std::chrono::system_clock::time_point now) {

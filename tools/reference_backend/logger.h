@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 namespace ekyc::backend {
 
 // Plain log lines "PREFIX: text". Callers never pass a token, an OTP or a password; the one
-// exception is the development-mode "DEV_OTP" line.
+// exception is the development-mode "DEV_OTP" line. Text can come from a caller (a decoded
+// request path), so control characters are written escaped: one write is always one line.
 class Logger {
  public:
   static constexpr std::string_view kStart = "BACKEND_START";
@@ -21,6 +23,9 @@ class Logger {
   Logger(const std::filesystem::path& file, bool alsoStderr);
 
   void write(std::string_view prefix, std::string_view text);
+
+  // Control characters as \n, \r, \t or \xNN and a backslash as \\; everything else unchanged.
+  static std::string escaped(std::string_view text);
 
  private:
   std::mutex mutex_;

@@ -1,5 +1,9 @@
 #include "otp_replies.h"
 
+#include "lead_views.h"
+
+#include <algorithm>
+
 namespace ekyc::backend {
 
 ReplyError otpRejection(OtpService::Check check) {
@@ -15,6 +19,13 @@ ReplyError otpRejection(OtpService::Check check) {
       break;
   }
   return {200, "OTP-04", "Phiên xác thực OTP không tồn tại, vui lòng thực hiện lại."};
+}
+
+ReplyError otpIssueRefusal(std::chrono::minutes retryIn) {
+  return {200, "OTP-06",
+          "Quý khách đã yêu cầu gửi mã OTP quá số lần cho phép, vui lòng thử lại sau " +
+              std::to_string(std::max<long long>(retryIn.count(), 1)) + " phút.",
+          registrationData({})};
 }
 
 }  // namespace ekyc::backend

@@ -3,6 +3,9 @@
 #include "crypto.h"
 #include "time_text.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace ekyc::backend {
 
 namespace {
@@ -18,8 +21,19 @@ std::string OtpService::hashOf(const std::string& sessionId, const std::string& 
   return toHex(hmacSha256(hashKey_, "otp:" + sessionId + ":" + code));
 }
 
-std::string OtpService::issue(std::int64_t leadId, const std::string& purpose, const std::string& phone,
-                              std::chrono::system_clock::time_point now) {
+OtpService::Issued OtpService::issue(std::int64_t leadId, const std::string& purpose, const std::string& phone,
+                                     std::chrono::system_clock::time_point now) {
+  const auto windowStart = epochMillis(now - settings_.issueWindow);
+  const auto byLead = storage_.otpIssuesToLead(leadId, purpose, windowStart);
+  const auto byPhone = storage_.otpIssuesToPhone(phone, purpose, windowStart);
+  // A refusal lasts until the earliest code that holds a limit leaves the window.
+  std::optional<std::chrono::milliseconds> wait;
+  for (const auto& sent : {byLead, byPhone}) {
+    if (sent.count < settings_.issueLimit) continue;
+    const auto left = std::chrono::milliseconds(sent.firstIssuedAtMs - windowStart);
+    wait = std::max(wait.value_or(left), left);
+  }
+  if (wait) return {"", std::chrono::ceil<std::chrono::minutes>(*wait)};
   storage_.closeOtpSessions(leadId, purpose);
   const std::string code =
       settings_.developmentMode && !settings_.fixedCode.empty() ? settings_.fixedCode : randomDigits(kCodeLength);
@@ -29,13 +43,14 @@ std::string OtpService::issue(std::int64_t leadId, const std::string& purpose, c
   session.purpose = purpose;
   session.phone = phone;
   session.codeHash = hashOf(session.id, code);
+  session.issuedAtMs = epochMillis(now);
   session.expiresAtMs = epochMillis(now + settings_.lifetime);
   storage_.insertOtpSession(session);
   if (settings_.developmentMode) {
     logger_.write(Logger::kDevOtp, "lead=" + std::to_string(leadId) + " purpose=" + purpose + " session=" +
                                        session.id + " code=" + code);
   }
-  return session.id;
+  return {session.id};
 }
 
 OtpService::Result OtpService::verify(const std::string& sessionId, std::int64_t leadId, const std::string& purpose,

@@ -14,6 +14,8 @@ struct OtpSettings {
   int maxWrongAttempts = 5;
   bool developmentMode = false;  // writes each code to the log
   std::string fixedCode;         // development mode only
+  int issueLimit = 5;            // codes per lead and per phone for one purpose within the window
+  std::chrono::seconds issueWindow{3600};
 };
 
 class OtpService {
@@ -26,10 +28,17 @@ class OtpService {
 
   OtpService(Storage& storage, Logger& logger, std::string hashKey, OtpSettings settings);
 
+  struct Issued {
+    std::string sessionId;  // empty: refused, the lead or the phone has had its share of codes
+    std::chrono::minutes retryIn{0};  // when refused: until the next code may be sent, rounded up
+  };
+
   // Sends a new code for the lead (here: stores it) and returns the session identifier.
-  // Earlier sessions of the same purpose stop working.
-  std::string issue(std::int64_t leadId, const std::string& purpose, const std::string& phone,
-                    std::chrono::system_clock::time_point now);
+  // Earlier sessions of the same purpose stop working. A new session is a fresh budget of
+  // wrong codes, so the number of codes per lead and per phone is limited as well; a refusal
+  // leaves the earlier session working.
+  Issued issue(std::int64_t leadId, const std::string& purpose, const std::string& phone,
+               std::chrono::system_clock::time_point now);
   Result verify(const std::string& sessionId, std::int64_t leadId, const std::string& purpose,
                 const std::string& code, std::chrono::system_clock::time_point now);
 

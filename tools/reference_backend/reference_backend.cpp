@@ -8,8 +8,12 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <stdexcept>
 
 namespace ekyc::backend {
@@ -46,7 +50,8 @@ struct BackendParts {
         tokenKey(loadOrCreateTokenKey(config.tokenKey, config.tokenKeyFile)),
         tokens(tokenKey, config.tokenTtl),
         otp(storage, logger, hmacSha256(tokenKey, "otp-hash"),
-            OtpSettings{config.otpTtl, config.otpMaxAttempts, config.developmentMode, config.fixedOtp}),
+            OtpSettings{config.otpTtl, config.otpMaxAttempts, config.developmentMode, config.fixedOtp,
+                        config.otpIssueLimit, config.otpIssueWindow}),
         data(ReferenceData::load(config.dataDir, config.cardsOnOffer)),
         scenarios(config.scenarios),
         context{config,
@@ -71,6 +76,7 @@ struct BackendParts {
   ScenarioControls scenarios;
   BackendContext context;
   httplib::Server server;
+  int listeningSocket = -1;  // set while binding
 };
 
 ReferenceBackend::ReferenceBackend(BackendConfig config) : config_(std::move(config)) {
@@ -90,6 +96,11 @@ void ReferenceBackend::installHandlers() {
   auto& ctx = parts_->context;
   server.set_payload_max_length(std::max(config_.maxImageBytes, config_.maxVideoBytes) + kMultipartOverhead);
   server.set_keep_alive_timeout(2);
+  // The library listens with a fixed backlog of 5; bind() widens it on the socket seen here.
+  server.set_socket_options([parts = parts_.get()](socket_t sock) {
+    httplib::default_socket_options(sock);
+    parts->listeningSocket = sock;
+  });
 
   server.set_pre_routing_handler([&ctx](const httplib::Request& req, httplib::Response& res) {
     const auto requestId = randomHex(8);
@@ -166,6 +177,10 @@ int ReferenceBackend::bind() {
   port_ = config_.port == 0 ? server.bind_to_any_port(config_.bindAddress)
                             : (server.bind_to_port(config_.bindAddress, config_.port) ? config_.port : -1);
   if (port_ <= 0) throw std::runtime_error("cannot listen on " + config_.bindAddress + ":" + std::to_string(config_.port));
+  // Listening again on a listening socket only changes its backlog.
+  if (::listen(parts_->listeningSocket, config_.listenBacklog) != 0) {
+    parts_->logger.write(Logger::kError, std::string("listen backlog stays at the library's: ") + std::strerror(errno));
+  }
   parts_->logger.write(Logger::kStart, "listening on " + config_.bindAddress + ":" + std::to_string(port_) +
                                            " database=" + config_.databasePath.string() +
                                            (config_.developmentMode ? " mode=development" : ""));

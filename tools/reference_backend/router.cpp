@@ -1,6 +1,7 @@
 #include "router.h"
 
 #include "envelope.h"
+#include "lead_progress.h"
 
 #include <httplib.h>
 
@@ -46,34 +47,34 @@ bool authorise(BackendContext& context, Exchange& exchange) {
 Router::Router(httplib::Server& server, BackendContext& context) : server_(server), context_(context) {}
 
 void Router::get(const std::string& path, Access access, RouteHandler handler) {
-  server_.Get(pathPattern(path), wrap(access, std::move(handler)));
+  server_.Get(pathPattern(path), wrap(access, false, std::move(handler)));
 }
 
 void Router::post(const std::string& path, Access access, RouteHandler handler) {
-  server_.Post(pathPattern(path), wrap(access, std::move(handler)));
+  server_.Post(pathPattern(path), wrap(access, true, std::move(handler)));
 }
 
-std::function<void(const httplib::Request&, httplib::Response&)> Router::wrap(Access access, RouteHandler handler) {
+std::function<void(const httplib::Request&, httplib::Response&)> Router::wrap(Access access, bool writes, RouteHandler handler) {
   // The router is gone once the routes are registered: handlers keep the context only.
-  return [&context = context_, access, handler = std::move(handler)](const httplib::Request& req,
-                                                                      httplib::Response& res) {
+  return [&context = context_, access, writes, handler = std::move(handler)](const httplib::Request& req,
+                                                                              httplib::Response& res) {
     Exchange exchange(req, res, context.config.clock());
     try {
       std::lock_guard lock(context.stateMutex);
       if (access == Access::Private && !authorise(context, exchange)) return;
+      if (access == Access::Private && writes) requireOpenLead(exchange.currentLead());
       if (access == Access::Admin && !isLoopback(req.remote_addr)) {
         exchange.send(exchange.envelope(kFail, "ADM-403", "Chỉ phục vụ từ máy cục bộ"), 403);
         return;
       }
       handler(exchange);
     } catch (const ReplyError& e) {
-      exchange.send(exchange.envelope(kFail, e.code, e.message), e.httpStatus);
+      exchange.failure(e.code, e.message, e.data, e.httpStatus);
     } catch (const std::exception& e) {
       context.logger.write(Logger::kError, "request=" + exchange.requestId() + " " + e.what());
       exchange.send(exchange.envelope(kFail, "SYS-01", kGenericErrorMessage), 500);
     }
   };
 }
-
 
 }  // namespace ekyc::backend

@@ -17,7 +17,8 @@ using RouteHandler = std::function<void(Exchange&)>;
 
 // Registers handlers for a path given without its leading slash. Each path is also served with
 // a doubled slash, as the client sends the confirmation paths. Private paths need a valid
-// bearer token naming a known lead; admin paths answer loopback peers only.
+// bearer token naming a known lead, and a private POST (every one of them writes) is refused
+// once that lead's account is open; admin paths answer loopback peers only.
 class Router {
  public:
   Router(httplib::Server& server, BackendContext& context);
@@ -28,7 +29,8 @@ class Router {
   BackendContext& context() { return context_; }
 
  private:
-  std::function<void(const httplib::Request&, httplib::Response&)> wrap(Access access, RouteHandler handler);
+  std::function<void(const httplib::Request&, httplib::Response&)> wrap(Access access, bool writes,
+                                                                        RouteHandler handler);
 
   httplib::Server& server_;
   BackendContext& context_;

@@ -86,13 +86,15 @@ void addFinalConfirmationRoutes(Router& router) {
 
   router.post("user-api/lead-auth/private/api/registerOTP", Access::Private, [&ctx](Exchange& ex) {
     auto& lead = ex.currentLead();
-    if (!hasReached(lead.lastStep, "4-2") || lead.status == "COMPLETED") {
+    if (!hasReached(lead.lastStep, "4-2")) {
       // Read strictly by the client: "data" goes with the refusal too.
       ex.failure("LEAD-11", "Quý khách vui lòng hoàn thành bước trước để tiếp tục.", registrationData({}));
       return;
     }
+    const auto issued = ctx.otp.issue(lead.id, kPurpose, lead.phone, ex.now);
+    if (issued.sessionId.empty()) throw otpIssueRefusal(issued.retryIn);
     RegistrationView view;
-    view.sessionToConfirmed = ctx.otp.issue(lead.id, kPurpose, lead.phone, ex.now);
+    view.sessionToConfirmed = issued.sessionId;
     view.phoneInput = lead.phone;
     view.phoneT24 = lead.phone;
     view.lastStep = lead.lastStep;
@@ -108,7 +110,7 @@ void addFinalConfirmationRoutes(Router& router) {
     const auto result = ctx.otp.verify(session, lead.id, kPurpose, code, ex.now);
     if (result.check != OtpService::Check::Accepted) throw otpRejection(result.check);
     const auto data = finishData(ctx, lead, session, ex.now);
-    lead.status = "COMPLETED";
+    lead.status = kCompletedStatus;
     lead.profile["finish"] = data;
     saveLead(ctx.storage, lead, ex.now);
     ex.success("FIN-00", "Mở tài khoản thành công", data);

@@ -65,9 +65,10 @@ LeadRecord findOrCreateLead(BackendContext& ctx, const Applicant& a, const std::
 void sendOtp(BackendContext& ctx, Exchange& ex, LeadRecord& lead, const Applicant& a, const std::string& code,
              const std::string& message) {
   saveLead(ctx.storage, lead, ex.now);
-  const auto session = ctx.otp.issue(lead.id, kPurpose, lead.phone, ex.now);
+  const auto issued = ctx.otp.issue(lead.id, kPurpose, lead.phone, ex.now);
+  if (issued.sessionId.empty()) throw otpIssueRefusal(issued.retryIn);
   RegistrationView view;
-  view.sessionToConfirmed = session;
+  view.sessionToConfirmed = issued.sessionId;
   view.phoneInput = a.phone;
   view.phoneT24 = lead.phone;
   ex.success(code, message, registrationData(view));
@@ -119,8 +120,10 @@ void addRegistrationRoutes(Router& router) {
   router.post("user-api/lead-auth/public/api/update-phone", Access::Public, [&ctx](Exchange& ex) {
     const auto applicant = readApplicant(ex.jsonBody(ctx.config.maxJsonBodyBytes));
     if (!validApplicant(ex, applicant)) return;
+    auto lead = ctx.storage.leadByPid(applicant.pid);
+    if (lead) requireOpenLead(*lead);
     // The number the bank holds for an existing customer changes only at a branch.
-    if (auto lead = ctx.storage.leadByPid(applicant.pid); lead && !lead->isEtb) {
+    if (lead && !lead->isEtb) {
       lead->phone = applicant.phone;
       saveLead(ctx.storage, *lead, ex.now);
     }
@@ -140,7 +143,7 @@ void addRegistrationRoutes(Router& router) {
     view.sessionToConfirmed = session;
     view.phoneInput = lead->phone;
     view.phoneT24 = lead->phone;
-    if (ctx.data.isExistingCustomer(lead->pid) || lead->status == "COMPLETED") {
+    if (ctx.data.isExistingCustomer(lead->pid) || lead->status == kCompletedStatus) {
       ex.success("LEAD-04", "Quý khách đã là khách hàng của ngân hàng.", confirmationData(lead->id, view));
       return;
     }

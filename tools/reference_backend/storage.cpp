@@ -30,12 +30,25 @@ CREATE TABLE IF NOT EXISTS otp_sessions (
   purpose TEXT NOT NULL,
   phone TEXT NOT NULL,
   code_hash TEXT NOT NULL,
+  issued_at_ms INTEGER NOT NULL DEFAULT 0,
   expires_at_ms INTEGER NOT NULL,
   attempts INTEGER NOT NULL DEFAULT 0,
   closed INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS otp_sessions_lead ON otp_sessions(lead_id, purpose);
+CREATE INDEX IF NOT EXISTS otp_sessions_phone ON otp_sessions(phone, purpose);
 )";
+
+// Columns added since the first schema, for databases created before them.
+struct AddedColumn {
+  const char* table;
+  const char* column;
+  const char* definition;
+};
+constexpr AddedColumn kAddedColumns[] = {
+    // Sessions stored before it count as sent long ago.
+    {"otp_sessions", "issued_at_ms", "INTEGER NOT NULL DEFAULT 0"},
+};
 
 constexpr const char* kLeadColumns =
     "id, pid, phone, last_step, type, status, is_etb, account_number, profile, created_at, updated_at";
@@ -122,9 +135,10 @@ OtpSessionRecord sessionFromRow(const auto& row) {
   s.purpose = row.text(2);
   s.phone = row.text(3);
   s.codeHash = row.text(4);
-  s.expiresAtMs = row.integer(5);
-  s.attempts = static_cast<int>(row.integer(6));
-  s.closed = row.integer(7) != 0;
+  s.issuedAtMs = row.integer(5);
+  s.expiresAtMs = row.integer(6);
+  s.attempts = static_cast<int>(row.integer(7));
+  s.closed = row.integer(8) != 0;
   return s;
 }
 
@@ -142,6 +156,17 @@ Storage::Storage(const std::filesystem::path& file) {
   execute("PRAGMA journal_mode=WAL;");
   execute("PRAGMA foreign_keys=ON;");
   execute(kSchema);
+  addMissingColumns();
+}
+
+void Storage::addMissingColumns() {
+  for (const auto& added : kAddedColumns) {
+    Statement st(db_, "SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ?");
+    st.bind({std::string(added.table), std::string(added.column)});
+    if (st.step() && st.integer(0) > 0) continue;
+    execute((std::string("ALTER TABLE ") + added.table + " ADD COLUMN " + added.column + " " + added.definition + ";")
+                .c_str());
+  }
 }
 
 Storage::~Storage() { sqlite3_close(db_); }
@@ -202,9 +227,9 @@ std::vector<std::string> Storage::specialNumbersHeldByOthers(std::int64_t leadId
 void Storage::insertOtpSession(const OtpSessionRecord& s) {
   std::lock_guard lock(mutex_);
   Statement st(db_,
-               "INSERT INTO otp_sessions (id, lead_id, purpose, phone, code_hash, expires_at_ms, attempts, closed) "
-               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-  st.bind({s.id, s.leadId, s.purpose, s.phone, s.codeHash, s.expiresAtMs, std::int64_t{s.attempts},
+               "INSERT INTO otp_sessions (id, lead_id, purpose, phone, code_hash, issued_at_ms, expires_at_ms, attempts, "
+               "closed) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  st.bind({s.id, s.leadId, s.purpose, s.phone, s.codeHash, s.issuedAtMs, s.expiresAtMs, std::int64_t{s.attempts},
            std::int64_t{s.closed ? 1 : 0}});
   if (!st.run()) throw std::runtime_error("OTP session could not be stored");
 }
@@ -212,7 +237,7 @@ void Storage::insertOtpSession(const OtpSessionRecord& s) {
 std::optional<OtpSessionRecord> Storage::otpSession(const std::string& id) {
   std::lock_guard lock(mutex_);
   Statement st(db_,
-               "SELECT id, lead_id, purpose, phone, code_hash, expires_at_ms, attempts, closed "
+               "SELECT id, lead_id, purpose, phone, code_hash, issued_at_ms, expires_at_ms, attempts, closed "
                "FROM otp_sessions WHERE id = ?");
   st.bind({id});
   if (!st.step()) return std::nullopt;
@@ -231,6 +256,25 @@ void Storage::closeOtpSessions(std::int64_t leadId, const std::string& purpose) 
   Statement st(db_, "UPDATE otp_sessions SET closed = 1 WHERE lead_id = ? AND purpose = ?");
   st.bind({leadId, purpose});
   st.run();
+}
+
+OtpIssueCount Storage::otpIssuesWhere(const char* condition, const StatementValue& who, const std::string& purpose,
+                                      std::int64_t sinceMs) {
+  std::lock_guard lock(mutex_);
+  Statement st(db_, (std::string("SELECT COUNT(*), COALESCE(MIN(issued_at_ms), 0) FROM otp_sessions WHERE ") +
+                     condition + " AND purpose = ? AND issued_at_ms > ?")
+                        .c_str());
+  st.bind({who, purpose, sinceMs});
+  if (!st.step()) return {};
+  return {static_cast<int>(st.integer(0)), st.integer(1)};
+}
+
+OtpIssueCount Storage::otpIssuesToLead(std::int64_t leadId, const std::string& purpose, std::int64_t sinceMs) {
+  return otpIssuesWhere("lead_id = ?", leadId, purpose, sinceMs);
+}
+
+OtpIssueCount Storage::otpIssuesToPhone(const std::string& phone, const std::string& purpose, std::int64_t sinceMs) {
+  return otpIssuesWhere("phone = ?", phone, purpose, sinceMs);
 }
 
 }  // namespace ekyc::backend

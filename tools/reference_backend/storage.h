@@ -14,13 +14,15 @@ struct sqlite3;
 
 namespace ekyc::backend {
 
+inline constexpr const char* kCompletedStatus = "COMPLETED";  // the account is open
+
 struct LeadRecord {
   std::int64_t id = 0;
   std::string pid;
   std::string phone;
   std::string lastStep;
   std::string type = "NORMAL";  // "SPECIAL" while a special account number is held
-  std::string status = "NEW";   // "COMPLETED" once the account is open
+  std::string status = "NEW";   // kCompletedStatus once the account is open
   bool isEtb = false;           // the bank already holds the applicant
   std::string accountNumber;    // held special number or the phone number; empty for an ordinary one
   nlohmann::json profile = nlohmann::json::object();  // everything else, under its wire names
@@ -34,9 +36,16 @@ struct OtpSessionRecord {
   std::string purpose;   // "REGISTER" or "FINAL"
   std::string phone;     // where the code went
   std::string codeHash;  // keyed hash: the code itself is never stored
+  std::int64_t issuedAtMs = 0;
   std::int64_t expiresAtMs = 0;
   int attempts = 0;
   bool closed = false;   // used, superseded or locked
+};
+
+// Codes of one purpose sent within a window, and when the first of them went.
+struct OtpIssueCount {
+  int count = 0;
+  std::int64_t firstIssuedAtMs = 0;
 };
 
 // SQLite store; every statement is prepared with bound values.
@@ -58,11 +67,16 @@ class Storage {
   std::optional<OtpSessionRecord> otpSession(const std::string& id);
   void updateOtpSession(const std::string& id, int attempts, bool closed);
   void closeOtpSessions(std::int64_t leadId, const std::string& purpose);
+  OtpIssueCount otpIssuesToLead(std::int64_t leadId, const std::string& purpose, std::int64_t sinceMs);
+  OtpIssueCount otpIssuesToPhone(const std::string& phone, const std::string& purpose, std::int64_t sinceMs);
 
  private:
   class Statement;
   using StatementValue = std::variant<std::int64_t, std::string>;
   void execute(const char* sql);
+  void addMissingColumns();
+  OtpIssueCount otpIssuesWhere(const char* condition, const StatementValue& who, const std::string& purpose,
+                               std::int64_t sinceMs);
   std::optional<LeadRecord> leadWhere(const char* condition, const StatementValue& value);
 
   std::mutex mutex_;

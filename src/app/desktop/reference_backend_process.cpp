@@ -89,6 +89,8 @@ std::unique_ptr<ReferenceBackendProcess> startDevelopmentBackend(const QString& 
   ReferenceBackendProcess::Options options;
   options.stateDir = stateDir;
   options.fixedOtp = QString::fromLatin1(ReferenceBackendProcess::kDevelopmentOtp);
+  options.extraArguments = {QStringLiteral("--otp-issue-limit"),
+                            QString::fromLatin1(ReferenceBackendProcess::kDevelopmentOtpIssueLimit)};
   auto backend = std::make_unique<ReferenceBackendProcess>(options);
   if (!backend->start(error)) return nullptr;
   ApiHelper::setBaseUrlOverride(backend->baseUrl());

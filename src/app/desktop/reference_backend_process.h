@@ -14,6 +14,9 @@ class ReferenceBackendProcess {
  public:
   // The code a development-mode backend started by the desktop run accepts for every OTP.
   static constexpr const char* kDevelopmentOtp = "246810";
+  // Codes per applicant and hour it sends: the desktop runs register the same applicant again
+  // and again against one database, far more often than the backend's default allows.
+  static constexpr const char* kDevelopmentOtpIssueLimit = "1000";
 
   struct Options {
     QString executable = defaultExecutable();
@@ -51,8 +54,8 @@ class ReferenceBackendProcess {
   QString _databasePath;
 };
 
-// The desktop runs' backend: started in development mode with kDevelopmentOtp, the request
-// layer pointed at it. Null (with `error` set) when it did not start.
+// The desktop runs' backend: started in development mode with kDevelopmentOtp and
+// kDevelopmentOtpIssueLimit, the request layer pointed at it. Null (with `error` set) when it did not start.
 std::unique_ptr<ReferenceBackendProcess> startDevelopmentBackend(const QString& stateDir, QString* error);
 
 }  // namespace ekyc

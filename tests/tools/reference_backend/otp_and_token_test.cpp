@@ -2,6 +2,8 @@
 
 #include "token_service.h"
 
+#include <sstream>
+
 namespace ekyc::backend::test {
 namespace {
 
@@ -70,6 +72,73 @@ TEST_F(BackendOtp, RandomCodesReachTheLogOnlyInDevelopmentMode) {
   EXPECT_EQ(laterLog.find("DEV_OTP"), std::string::npos) << laterLog;
   EXPECT_EQ(laterLog.find(quietSession), std::string::npos);
   EXPECT_EQ(logText().find(token), std::string::npos) << "a bearer token reached the log";
+}
+
+TEST_F(BackendOtp, ARequestPathCannotForgeALogLine) {
+  const auto reply = get("/tutorial%0ADEV_OTP:%20lead=1%20purpose=REGISTER%20session=forged%20code=000000%0D%1B");
+  EXPECT_EQ(reply.status, 404);
+  std::istringstream lines(logText());
+  std::string line;
+  bool requestLogged = false;
+  while (std::getline(lines, line)) {
+    if (line.find("session=forged") == std::string::npos) continue;
+    const bool requestLine = line.rfind("REQUEST: ", 0) == 0;
+    EXPECT_TRUE(requestLine || line.rfind("RESPONSE: ", 0) == 0) << "a line of its own: " << line;
+    if (!requestLine) continue;
+    requestLogged = true;
+    EXPECT_NE(line.find("/tutorial\\nDEV_OTP: lead=1"), std::string::npos) << line;
+    EXPECT_NE(line.find("code=000000\\r\\x1B from="), std::string::npos) << line;
+  }
+  EXPECT_TRUE(requestLogged);
+}
+
+// Each new code is a fresh budget of wrong codes, so codes are counted per ID number and per phone.
+TEST_F(BackendOtp, CodesPerIdNumberAndPerPhoneAreLimitedWithinTheWindow) {
+  const int limit = config_.otpIssueLimit;
+  ASSERT_EQ(limit, 5);
+  std::string lastSession;
+  for (int i = 0; i < limit; ++i) {
+    const auto sent = registerApplicant(kPid, kPhone);
+    ASSERT_EQ(sent["code"], "LEAD-01") << i;
+    lastSession = sessionOf(sent);
+  }
+  const auto refused = registerApplicant(kPid, kPhone);
+  EXPECT_EQ(refused["status"], "FAIL");
+  EXPECT_EQ(refused["code"], "OTP-06");
+  EXPECT_EQ(refused["message"], "Quý khách đã yêu cầu gửi mã OTP quá số lần cho phép, vui lòng thử lại sau 60 phút.");
+  EXPECT_EQ(refused["data"]["sessionToConfirmed"], "") << "registration replies are read strictly: data goes along";
+
+  // Another ID number on the same phone is refused too; another phone is not.
+  EXPECT_EQ(registerApplicant("001199000321", kPhone)["code"], "OTP-06");
+  EXPECT_EQ(registerApplicant("001199000322", "0944444444")["code"], "LEAD-01");
+  // The last code sent still works, and a new phone for the same ID number is no way round.
+  EXPECT_EQ(confirm(kPid, kPhone, lastSession).parsed()["code"], "OTP-00");
+  EXPECT_EQ(registerApplicant(kPid, "0955555555", kUpdatePhone)["code"], "OTP-06");
+
+  advanceClock(std::chrono::minutes(30));
+  EXPECT_EQ(registerApplicant("001199000321", kPhone)["message"],
+            "Quý khách đã yêu cầu gửi mã OTP quá số lần cho phép, vui lòng thử lại sau 30 phút.");
+  advanceClock(std::chrono::minutes(30));
+  EXPECT_EQ(registerApplicant("001199000321", kPhone)["code"], "LEAD-01");
+  EXPECT_EQ(registerApplicant(kPid, "0955555555", kUpdatePhone)["code"], "LEAD-01");
+}
+
+TEST_F(BackendOtp, TheFinalCodeHasItsOwnLimitBesideTheRegistrationOne) {
+  const auto token = signIn(kPid, kPhone);
+  completeUpTo(token, "4-2");
+  const std::string registerOtp = std::string(kPrivate) + "registerOTP";
+  for (int i = 0; i < config_.otpIssueLimit; ++i) {
+    ASSERT_EQ(post(registerOtp, "", token).parsed()["code"], "OTP-05") << i;
+  }
+  const auto refused = post(registerOtp, "", token).parsed();
+  EXPECT_EQ(refused["code"], "OTP-06");
+  EXPECT_TRUE(refused["data"].is_object());
+  EXPECT_EQ(registerApplicant(kPid, kPhone)["code"], "LEAD-01");
+
+  auto config = baseConfig();
+  config.otpIssueLimit = 20;
+  startBackend(config);
+  EXPECT_EQ(post(registerOtp, "", token).parsed()["code"], "OTP-05") << "a raised limit applies at once";
 }
 
 TEST_F(BackendOtp, FixedCodeNeedsDevelopmentMode) {
