@@ -323,6 +323,28 @@ class LivenessFaceTest : public LivenessTest {
   }
 };
 
+TEST_F(LivenessFaceTest, ARealFaceEnablesTheButtonAndTwoFacesDisableIt) {
+  // A crop of a public-domain photo (its notice lies beside it).
+  const QImage face = sample("face_clean.ppm");
+  film(face);
+  ASSERT_TRUE(driver.waitFor([&] { return buttonState() == Notifier::kReady; }, 20000)) << qPrintable(message());
+  EXPECT_EQ(message(), QStringLiteral("Vui lòng ấn nút quay"));
+
+  // Side by side in the middle of an upright picture, where the oval is.
+  QImage two(600, 800, QImage::Format_RGB32);
+  two.fill(Qt::lightGray);
+  QPainter painter(&two);
+  const QImage half = face.scaledToWidth(295, Qt::SmoothTransformation);
+  painter.drawImage(QPointF(4, 400 - half.height() / 2.0), half);
+  painter.drawImage(QPointF(301, 400 - half.height() / 2.0), half);
+  painter.end();
+  film(two);
+  ASSERT_TRUE(driver.waitFor([&] { return message() == QStringLiteral("Xuất hiện nhiều khuôn mặt trong hình"); },
+                             20000))
+      << message().toStdString();
+  EXPECT_EQ(buttonState(), Notifier::kDisabled);
+}
+
 TEST_F(LivenessFaceTest, AFacelessPictureKeepsTheButtonDisabled) {
   film(sample("coffee.ppm"));
   ASSERT_TRUE(driver.waitFor([&] { return message() == QStringLiteral("Vui lòng đưa khuôn mặt vào khung hình"); },
