@@ -120,3 +120,27 @@ TEST_F(BackendDocuments, UploadOverTheServerLimitGetsAJsonRefusal) {
 
 }  // namespace
 }  // namespace ekyc::backend::test
+
+namespace ekyc::backend::test {
+namespace {
+
+TEST_F(BackendDocuments, AScenarioRejectsTheNextVideosThenTheServiceJudgesAgain) {
+  const auto token = signIn("079195000002", "0912345678");
+  completeUpTo(token, "3-2");
+  ASSERT_EQ(postJson("/__admin/scenarios", {{"path", kLiveness},
+                                           {"action", "fail"},
+                                           {"times", 2},
+                                           {"message", "Khuôn mặt không khớp"}})
+                .status,
+            200);
+  for (int i = 0; i < 2; ++i) {
+    const auto rejected = upload(kLiveness, mp4Bytes(), token, "liveness.mp4", "file/mp4").parsed();
+    EXPECT_EQ(rejected["status"], "FAIL") << i;
+    EXPECT_EQ(rejected["message"], "Khuôn mặt không khớp") << i;
+  }
+  EXPECT_EQ(lastStep(token), "3-2");
+  EXPECT_EQ(upload(kLiveness, mp4Bytes(), token, "liveness.mp4", "file/mp4").parsed()["code"], "LIV-00");
+}
+
+}  // namespace
+}  // namespace ekyc::backend::test
