@@ -338,12 +338,17 @@ QCoro::Task<void> EKycStepThreeLiveness::finishRecording() {
   _handleVideoError(reply.message.isEmpty() ? QString::fromUtf8(kDefaultVideoError) : reply.message, beneath);
 }
 
-QCoro::Task<void> EKycStepThreeLiveness::openStepFourPointOne() {
-  if (!_navigator) co_return;
-  QPointer<EKycStepThreeLiveness> self(this);
-  co_await _navigator->pushForResult(_navigator->makeRoute(QString::fromLatin1(route_name::kStepFourPointOne)));
+void EKycStepThreeLiveness::openStepFourPointOne() {
+  if (!_navigator) return;
+  Route route = _navigator->makeRoute(QString::fromLatin1(route_name::kStepFourPointOne));
   // Step 4.1 went away (popped, or replaced by a new video screen): the camera comes back.
-  if (self) openCameraAtIndex();
+  // A callback, not an awaited result: a flow torn down with step 4.1 open leaves nothing waiting.
+  QPointer<EKycStepThreeLiveness> self(this);
+  route.onClosed = [self, closed = std::move(route.onClosed)] {
+    if (closed) closed();
+    if (self) QTimer::singleShot(0, self, [self] { self->openCameraAtIndex(); });
+  };
+  _navigator->push(std::move(route));
 }
 
 void EKycStepThreeLiveness::_handleVideoError(const QString& message, int beneathId) {

@@ -88,7 +88,7 @@ class EKycStepThreeLiveness : public QObject {
   QCoro::Task<void> startVideoRecording();
   void startTimer();
   QCoro::Task<void> finishRecording();
-  QCoro::Task<void> openStepFourPointOne();
+  void openStepFourPointOne();
   // beneathId: what "Bỏ qua" closes after the dialog; 0 for this screen.
   void _handleVideoError(const QString& message, int beneathId = 0);
   int showTooManyAttemptsDialog();

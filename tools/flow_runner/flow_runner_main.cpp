@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
   first.otp = QString::fromLatin1(ekyc::ReferenceBackendProcess::kDevelopmentOtp);
   first.stepTwoWay = ekyc::flow::StepTwoWay::PhoneNumber;
   ekyc::flow::WalkOptions second = first;
+  first.facePhoto = QStringLiteral(EKYC_FLOW_FACE_PHOTO);
   second.screenshotDir = QDir(first.screenshotDir).filePath(QStringLiteral("second_applicant"));
   second.phone = parser.value(secondPhone);
   second.idNumber = parser.value(secondIdNumber);

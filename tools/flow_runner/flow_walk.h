@@ -19,6 +19,9 @@ struct WalkOptions {
   std::optional<StepTwoWay> stepTwoWay;
   QString tailNumber = QStringLiteral("686");
   QString tailRange = QStringLiteral("3-6");  // the range the digits choose
+  // A face photo the front camera films; when set, a walk that lands on step 3 goes on
+  // through the liveness video.
+  QString facePhoto;
 };
 
 // Walks from step 1 through the OTP (and step 2 when the step code leads there) as an
