@@ -51,6 +51,7 @@ CameraController::~CameraController() {
   _core->releaseRequested = true;
   _core->relay->setFrameConsumer({});
   _core->relay->setPreviewConsumer({});
+  _core->relay->setFailureConsumer({});
   auto detached = closeOnce(_core);
 }
 
@@ -77,6 +78,11 @@ QCoro::Task<void> CameraController::initialize() {
     if (!self) return;
     self->_previewFrame = frame;
     emit self->previewFrameChanged();
+  });
+  core->relay->setFailureConsumer([self](const CameraException& error) {
+    if (!self) return;
+    if (self->_streaming) self->stopImageStream();
+    emit self->errorOccurred(error.code(), error.description());
   });
 
   core->openInFlight = true;
@@ -209,6 +215,7 @@ void CameraController::setReleased() {
   _core->releaseRequested = true;
   _core->relay->setFrameConsumer({});
   _core->relay->setPreviewConsumer({});
+  _core->relay->setFailureConsumer({});
   emit changed();
 }
 

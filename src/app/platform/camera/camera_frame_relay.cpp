@@ -26,6 +26,14 @@ void CameraFrameRelay::pushPreview(QVideoFrame frame) {
   scheduleWake();
 }
 
+void CameraFrameRelay::pushFailure(CameraException error) {
+  {
+    std::lock_guard lock(_mutex);
+    _pendingFailure = std::move(error);
+  }
+  scheduleWake();
+}
+
 void CameraFrameRelay::scheduleWake() {
   {
     std::lock_guard lock(_mutex);
@@ -47,6 +55,7 @@ void CameraFrameRelay::scheduleWake() {
 void CameraFrameRelay::deliverPending() {
   CameraFramePtr frame;
   std::optional<QVideoFrame> preview;
+  std::optional<CameraException> failure;
   {
     std::lock_guard lock(_mutex);
     _wakeQueued = false;
@@ -54,6 +63,11 @@ void CameraFrameRelay::deliverPending() {
     _pendingFrame.reset();
     preview = std::move(_pendingPreview);
     _pendingPreview.reset();
+    failure = std::move(_pendingFailure);
+    _pendingFailure.reset();
+  }
+  if (failure) {
+    if (const auto consumer = _failureConsumer) (*consumer)(*failure);
   }
   if (preview) {
     if (const auto consumer = _previewConsumer) (*consumer)(*preview);
@@ -70,6 +84,10 @@ void CameraFrameRelay::setFrameConsumer(FrameConsumer consumer) {
     std::lock_guard lock(_mutex);
     _pendingFrame.reset();
   }
+}
+
+void CameraFrameRelay::setFailureConsumer(FailureConsumer consumer) {
+  _failureConsumer = consumer ? std::make_shared<const FailureConsumer>(std::move(consumer)) : nullptr;
 }
 
 void CameraFrameRelay::setPreviewConsumer(PreviewConsumer consumer) {
