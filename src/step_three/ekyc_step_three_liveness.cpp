@@ -172,6 +172,9 @@ QCoro::Task<void> EKycStepThreeLiveness::onNewCameraSelected(CameraDescription c
   _cameraController = AppConfig::instance().getCameraController(camera);
   CameraController* controller = _cameraController.get();
   connect(controller, &CameraController::changed, this, &EKycStepThreeLiveness::viewChanged);
+  connect(controller, &CameraController::errorOccurred, this, [](const QString& code, const QString& description) {
+    appLog(QStringLiteral("Camera Error ") + code + QStringLiteral(": ") + description);
+  });
   emit viewChanged();
   try {
     co_await controller->initialize();
