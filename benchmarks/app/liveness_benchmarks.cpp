@@ -67,10 +67,21 @@ void BM_FrameToJudgedResult1280x720(benchmark::State& state) {
     state.SkipWithError("the workers did not start");
     return;
   }
+  // Until both models have loaded, a detection goes without a judgement: warm up first.
+  QElapsedTimer warming;
+  warming.start();
+  while (pipeline.judgements == 0 && warming.elapsed() < 20000) {
+    pipeline.validation->runDetect(pipeline.frame);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  if (pipeline.judgements == 0) {
+    state.SkipWithError("the face photo was never judged");
+    return;
+  }
   for (auto _ : state) {
     const long long before = pipeline.judgements;
     pipeline.validation->runDetect(pipeline.frame);
-    while (pipeline.judgements == before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (pipeline.judgements == before) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
   }
   state.counters["detections"] = static_cast<double>(pipeline.detections);
   state.counters["judgements"] = static_cast<double>(pipeline.judgements);
@@ -106,12 +117,3 @@ BENCHMARK(BM_Stream30fpsFor5s1280x720)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace ekyc
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
