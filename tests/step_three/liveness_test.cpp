@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace ekyc {
@@ -183,9 +185,12 @@ TEST_F(LivenessTest, RecordingGuidesTheHeadTurnAndCountsDown) {
 
 TEST_F(LivenessTest, AnAcceptedVideoIsAPlayableMp4AndLeadsToStepFourPointOne) {
   recordAndAnswer(envelope("SUCCESS"));
-  const auto& upload = server.requests().back();
-  EXPECT_TRUE(upload.target.endsWith("pid/liveness")) << upload.target.constData();
-  const auto parts = upload.multipartParts();
+  // Step 4.1 loads its own data once it opens: the upload is the request to the liveness path.
+  const auto requests = server.requests();
+  const auto upload = std::find_if(requests.begin(), requests.end(),
+                                   [](const auto& request) { return request.target.endsWith("pid/liveness"); });
+  ASSERT_NE(upload, requests.end());
+  const auto parts = upload->multipartParts();
   ASSERT_EQ(parts.size(), 1u);
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("uploaded.mp4"));
