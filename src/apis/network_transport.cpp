@@ -11,6 +11,11 @@
 namespace ekyc {
 namespace {
 
+ExchangeObserver*& exchangeObserver() {
+  static ExchangeObserver* observer = nullptr;
+  return observer;
+}
+
 bool holdsLineBreak(const QString& text) {
   return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
 }
@@ -53,12 +58,30 @@ std::unique_ptr<HttpExchange, void (*)(HttpExchange*)> startExchange(const HttpR
 
 }  // namespace
 
+void setExchangeObserver(ExchangeObserver* observer) { exchangeObserver() = observer; }
+
 QCoro::Task<ApiReply> sendRequest(HttpRequest request) {
-  const auto exchange = startExchange(request);
+  static quint64 nextId = 0;
+  const quint64 id = ++nextId;
+  if (exchangeObserver()) exchangeObserver()->exchangeStarted(id, request);
+  // Read again after the wait: the observer may have gone meanwhile.
+  const auto finished = [id](const ApiReply* reply, const QString& error) {
+    if (exchangeObserver()) exchangeObserver()->exchangeFinished(id, reply, error);
+  };
+  const auto exchange = [&] {
+    try {
+      return startExchange(request);
+    } catch (const ApiError& error) {
+      finished(nullptr, error.message());
+      throw;
+    }
+  }();
   if (!exchange->isDone()) co_await qCoro(exchange.get(), &HttpExchange::finished);
   if (!exchange->reply()) {
+    finished(nullptr, exchange->error());
     throw ApiError(ApiError::Kind::Transport, request.address + QString::fromLatin1(": ") + exchange->error());
   }
+  finished(&*exchange->reply(), {});
   co_return *exchange->reply();
 }
 

@@ -1,12 +1,10 @@
-// The module's main job without a display: the reference backend on loopback, the module
-// in-process with the simulated host and cameras, and a walk through the screens that
-// leaves a screenshot of each.
-#include "apis/api_helper.h"
+// The flow runner: a headless applicant that walks the module's real screens against the
+// embedded reference backend or any backend, as a scenario says, and leaves a screenshot of
+// every state, a contact sheet, a JSON report and a short summary. Exit status 0 only when
+// the scenario's end screen was reached.
 #include "app/desktop/reference_backend_process.h"
-#include "app/host/desktop_host_bridge.h"
-#include "app/log.h"
-#include "flow_walk.h"
-#include "ui_driver.h"
+#include "flow_run.h"
+#include "scenario.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -20,51 +18,62 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
 
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("Walks the eKYC flow against the reference backend."));
+  parser.setApplicationDescription(QStringLiteral(
+      "Walks the eKYC flow headless as an applicant would, against the embedded reference backend or --backend-url."));
   parser.addHelpOption();
-  const QCommandLineOption screenshots(QStringLiteral("screenshots"), QStringLiteral("Folder for the screenshots."), QStringLiteral("dir"), QStringLiteral("screenshots"));
-  const QCommandLineOption stateDir(QStringLiteral("backend-state"), QStringLiteral("The reference backend's state folder (kept between runs, so a second run resumes)."), QStringLiteral("dir"));
+  const QCommandLineOption screenshots(QStringLiteral("screenshots"), QStringLiteral("Folder for the screenshots, the contact sheet and the report."), QStringLiteral("dir"), QStringLiteral("screenshots"));
+  const QCommandLineOption scenarioFile(QStringLiteral("scenario"), QStringLiteral("Scenario file (JSON); without it the built-in scenario runs."), QStringLiteral("file"));
+  const QCommandLineOption printScenario(QStringLiteral("print-scenario"), QStringLiteral("Print the scenario that would run (JSON) and stop."));
+  const QCommandLineOption backendUrl(QStringLiteral("backend-url"), QStringLiteral("Walk against this backend; no backend of its own is started."), QStringLiteral("url"));
+  const QCommandLineOption adminControl(QStringLiteral("backend-admin"), QStringLiteral("The --backend-url backend is the reference backend started with --admin (needed for a scenario's \"resume\")."));
+  const QCommandLineOption checkContract(QStringLiteral("check-contract"), QStringLiteral("Check every reply against the module's records and list each deviation in the report."));
+  const QCommandLineOption stateDir(QStringLiteral("backend-state"), QStringLiteral("The embedded reference backend's state folder (kept between runs, so a second run resumes)."), QStringLiteral("dir"));
   const QCommandLineOption hostLog(QStringLiteral("host-log"), QStringLiteral("File that records every host call."), QStringLiteral("file"));
-  const QCommandLineOption phone(QStringLiteral("phone"), QStringLiteral("Mobile number to register."), QStringLiteral("digits"), QStringLiteral("0912345678"));
-  const QCommandLineOption idNumber(QStringLiteral("id-number"), QStringLiteral("ID number to register."), QStringLiteral("digits"), QStringLiteral("079203001234"));
-  parser.addOptions({screenshots, stateDir, hostLog, phone, idNumber});
+  const QCommandLineOption phone(QStringLiteral("phone"), QStringLiteral("Mobile number to register (over the scenario's)."), QStringLiteral("digits"));
+  const QCommandLineOption idNumber(QStringLiteral("id-number"), QStringLiteral("ID number to register (over the scenario's)."), QStringLiteral("digits"));
+  parser.addOptions({screenshots, scenarioFile, printScenario, backendUrl, adminControl, checkContract, stateDir, hostLog, phone, idNumber});
   parser.process(app);
 
   QString error;
-  const auto backend = ekyc::startDevelopmentBackend(parser.value(stateDir), &error);
-  if (!backend) {
+  auto scenario = parser.isSet(scenarioFile) ? ekyc::flow::readScenarioFile(parser.value(scenarioFile), &error)
+                                             : std::optional(ekyc::flow::defaultScenario());
+  if (!scenario) {
     std::fprintf(stderr, "FLOW: %s\n", qPrintable(error));
-    return 1;
+    return 2;
+  }
+  if (parser.isSet(phone)) scenario->phone = parser.value(phone);
+  if (parser.isSet(idNumber)) scenario->idNumber = parser.value(idNumber);
+  if (parser.isSet(printScenario)) {
+    std::printf("%s\n", ekyc::flow::scenarioToJson(*scenario).dump(2).c_str());
+    return 0;
   }
 
-  ekyc::DesktopHostBridge::Options hostOptions;
-  hostOptions.configAnswer = ekyc::DesktopHostBridge::defaultConfigAnswer(backend->logoUrl());
-  hostOptions.logPath = parser.value(hostLog);
-  ekyc::DesktopHostBridge host(hostOptions);
-
-  ekyc::testing::UiDriver::Options driverOptions;
-  driverOptions.host = &host;
-  driverOptions.configAnswer.reset();
-  ekyc::testing::UiDriver driver(driverOptions);
-  if (!driver.start()) {
-    std::fprintf(stderr, "FLOW: the module did not start\n");
-    return 1;
+  ekyc::flow::RunOptions run;
+  run.outputDir = parser.value(screenshots);
+  run.hostLogPath = parser.value(hostLog);
+  run.checkContract = parser.isSet(checkContract);
+  run.printHostCalls = true;
+  std::unique_ptr<ekyc::ReferenceBackendProcess> backend;
+  if (parser.isSet(backendUrl)) {
+    run.backendUrl = parser.value(backendUrl);
+    run.adminControl = parser.isSet(adminControl);
+  } else {
+    backend = ekyc::startDevelopmentBackend(parser.value(stateDir), &error, {QStringLiteral("--admin")});
+    if (!backend) {
+      std::fprintf(stderr, "FLOW: %s\n", qPrintable(error));
+      return 1;
+    }
+    run.backendUrl = backend->baseUrl();
+    run.logoUrl = backend->logoUrl();
+    run.adminControl = true;
   }
-  // The driver starts from a fresh process's state; point the request layer at the backend again.
-  ekyc::ApiHelper::setBaseUrlOverride(backend->baseUrl());
 
-  ekyc::flow::WalkOptions walk;
-  walk.screenshotDir = parser.value(screenshots);
-  walk.phone = parser.value(phone);
-  walk.idNumber = parser.value(idNumber);
-  walk.otp = QString::fromLatin1(ekyc::ReferenceBackendProcess::kDevelopmentOtp);
-  QDir().mkpath(walk.screenshotDir);
-  const QString failure = ekyc::flow::walkStepOneAndOtp(driver, walk);
-  if (!failure.isEmpty()) {
-    std::fprintf(stderr, "FLOW: stopped: %s\n", qPrintable(failure));
-    return 1;
-  }
-  std::printf("FLOW: done; screenshots in %s, backend log %s\n", qPrintable(QDir(walk.screenshotDir).absolutePath()),
-              qPrintable(backend->logPath()));
-  return 0;
+  std::printf("FLOW: scenario \"%s\" against %s, to end on %s\n", qPrintable(scenario->name), qPrintable(run.backendUrl),
+              qPrintable(scenario->endScreen));
+  std::fflush(stdout);
+  const ekyc::flow::RunResult result = ekyc::flow::runScenario(*scenario, run);
+  std::printf("%s\n", qPrintable(ekyc::flow::runSummary(result)));
+  std::fflush(stdout);
+  if (backend) std::printf("FLOW: backend log %s\n", qPrintable(backend->logPath()));
+  return result.reachedEnd ? 0 : 1;
 }
