@@ -21,6 +21,7 @@ namespace ekyc::backend {
 namespace {
 
 constexpr const char* kScenarioHeader = "X-Scenario";
+constexpr const char* kOmitHeader = "X-Scenario-Omit";
 constexpr std::size_t kMultipartOverhead = 1024 * 1024;
 
 std::string errorCodeFor(int status) {
@@ -118,6 +119,10 @@ void ReferenceBackend::installHandlers() {
     switch (rule->action) {
       case ScenarioAction::Delay:
         return httplib::Server::HandlerResponse::Unhandled;
+      case ScenarioAction::Omit:
+        // The route answers as usual; the member goes when the reply is written.
+        res.set_header(kOmitHeader, rule->member);
+        return httplib::Server::HandlerResponse::Unhandled;
       case ScenarioAction::Fail: {
         auto body = makeEnvelope(kFail, "SCN-01",
                                  rule->message.empty() ? "Hệ thống đang bận, vui lòng thử lại sau." : rule->message,
@@ -145,6 +150,12 @@ void ReferenceBackend::installHandlers() {
         break;
     }
     return httplib::Server::HandlerResponse::Handled;
+  });
+
+  server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+    if (!res.has_header(kOmitHeader)) return;
+    const auto member = res.get_header_value(kOmitHeader);
+    res.set_content(omitMember(res.body, member), res.get_header_value("Content-Type").c_str());
   });
 
   server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
