@@ -8,7 +8,13 @@
 
 namespace ekyc {
 
-HttpExchange::HttpExchange(const QUrl& url, QByteArray head, QByteArray body) : _outgoing(head + body) {
+HttpExchange::HttpExchange(const QUrl& url, QByteArray head, QByteArray body, int timeoutMs)
+    : _outgoing(head + body) {
+  _deadline = new QTimer(this);
+  _deadline->setSingleShot(true);
+  connect(_deadline, &QTimer::timeout, this,
+          [this, timeoutMs] { finish(QStringLiteral("no reply within %1 ms").arg(timeoutMs)); });
+  _deadline->start(timeoutMs);
   const bool secure = url.scheme() == QLatin1String("https");
 #ifndef QT_NO_SSL
   _socket = secure ? new QSslSocket(this) : new QTcpSocket(this);
@@ -64,7 +70,9 @@ void HttpExchange::settle(HttpResponseParser::State state) {
 }
 
 void HttpExchange::finish(QString error) {
+  if (_done) return;
   _done = true;
+  _deadline->stop();
   _error = std::move(error);
   _socket->disconnect(this);
   _socket->abort();

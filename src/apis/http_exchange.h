@@ -9,6 +9,7 @@
 #include <optional>
 
 class QTcpSocket;
+class QTimer;
 
 namespace ekyc {
 
@@ -20,7 +21,8 @@ class HttpExchange : public QObject {
 
  public:
   // Connects to the url's host and port at once, then writes `head` and `body` as they are.
-  HttpExchange(const QUrl& url, QByteArray head, QByteArray body);
+  // Fails when no whole reply has arrived within `timeoutMs`.
+  HttpExchange(const QUrl& url, QByteArray head, QByteArray body, int timeoutMs);
 
   bool isDone() const { return _done; }
   // The reply when the exchange succeeded; otherwise error() says why not.
@@ -40,6 +42,7 @@ class HttpExchange : public QObject {
   void finish(QString error);
 
   QTcpSocket* _socket = nullptr;
+  QTimer* _deadline = nullptr;
   QByteArray _outgoing;
   HttpResponseParser _parser;
   std::optional<ApiReply> _reply;

@@ -6,10 +6,16 @@
 
 namespace ekyc {
 
+const QStringList& secretMembers() {
+  static const QStringList members{QStringLiteral("jwt"), QStringLiteral("otp"), QStringLiteral("sessionToConfirmed"),
+                                   QStringLiteral("answerQuestion")};
+  return members;
+}
+
 QString maskSecrets(const QString& line) {
-  // A JSON member named jwt or otp, with a text value (escapes included) or any bare value.
+  // A secret member, with a text value (escapes included) or any bare value.
   static const QRegularExpression secretMember(
-      QStringLiteral(R"re(("(?:jwt|otp)"\s*:\s*)(?:"(?:[^"\\]|\\.)*"|[^\s,}\]]+))re"),
+      QStringLiteral(R"re(("(?:%1)"\s*:\s*)(?:"(?:[^"\\]|\\.)*"|[^\s,}\]]+))re").arg(secretMembers().join(u'|')),
       QRegularExpression::CaseInsensitiveOption);
   QString masked = line;
   masked.replace(secretMember, QStringLiteral(R"(\1"***")"));

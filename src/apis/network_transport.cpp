@@ -1,5 +1,6 @@
 #include "network_transport.h"
 
+#include "../app/build_config.h"
 #include "api_error.h"
 #include "http_exchange.h"
 
@@ -14,6 +15,16 @@ namespace {
 ExchangeObserver*& exchangeObserver() {
   static ExchangeObserver* observer = nullptr;
   return observer;
+}
+
+std::optional<std::chrono::milliseconds>& timeoutOverride() {
+  static std::optional<std::chrono::milliseconds> slot;
+  return slot;
+}
+
+AddressGuard& addressGuard() {
+  static AddressGuard guard;
+  return guard;
 }
 
 bool holdsLineBreak(const QString& text) {
@@ -51,14 +62,26 @@ std::unique_ptr<HttpExchange, void (*)(HttpExchange*)> startExchange(const HttpR
   if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
     throw ApiError(ApiError::Kind::Transport, QStringLiteral("not an http(s) address: ") + request.address);
   }
+  if (addressGuard()) {
+    if (const auto refusal = addressGuard()(url)) throw ApiError(ApiError::Kind::Transport, *refusal);
+  }
   // Freed from the event loop: its socket may still be delivering a signal.
-  return {new HttpExchange(url, requestHead(request, url), request.body.value_or(QByteArray())),
+  const auto timeout = static_cast<int>(requestTimeout().count());
+  return {new HttpExchange(url, requestHead(request, url), request.body.value_or(QByteArray()), timeout),
           [](HttpExchange* exchange) { exchange->deleteLater(); }};
 }
 
 }  // namespace
 
 void setExchangeObserver(ExchangeObserver* observer) { exchangeObserver() = observer; }
+
+std::chrono::milliseconds requestTimeout() {
+  return timeoutOverride().value_or(std::chrono::milliseconds(build_config::kRequestTimeoutMs));
+}
+
+void setRequestTimeout(std::optional<std::chrono::milliseconds> timeout) { timeoutOverride() = timeout; }
+
+void setAddressGuard(AddressGuard guard) { addressGuard() = std::move(guard); }
 
 QCoro::Task<ApiReply> sendRequest(HttpRequest request) {
   static quint64 nextId = 0;

@@ -3,7 +3,10 @@
 #include "api_reply.h"
 
 #include <QCoro/QCoroTask>
+#include <QUrl>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 namespace ekyc {
@@ -16,8 +19,8 @@ struct HttpRequest {
   std::optional<QByteArray> body;  // none: the request carries no body
 };
 
-// Sends one request and waits for the whole reply. No time limit, no retry, no redirect
-// followed. Throws ApiError(Transport) when no whole HTTP reply arrives.
+// Sends one request and waits for the whole reply. No retry, no redirect followed. Throws
+// ApiError(Transport) when no whole HTTP reply arrives within the request timeout.
 QCoro::Task<ApiReply> sendRequest(HttpRequest request);
 
 // Sees every request as it starts and as it ends, for a tool that reports on a whole run
@@ -31,5 +34,14 @@ class ExchangeObserver {
 };
 // One observer at a time; null stops watching. The observer must outlive its requests.
 void setExchangeObserver(ExchangeObserver* observer);
+
+// The time a request may take, the build's value unless set; none restores it.
+std::chrono::milliseconds requestTimeout();
+void setRequestTimeout(std::optional<std::chrono::milliseconds> timeout);
+
+// Asked before any connection is made: an address it refuses fails as a transport error
+// with the text it gives. None lets every address through.
+using AddressGuard = std::function<std::optional<QString>(const QUrl& address)>;
+void setAddressGuard(AddressGuard guard);
 
 }  // namespace ekyc

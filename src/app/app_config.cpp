@@ -34,7 +34,7 @@ void AppConfig::setConfig(std::optional<QString> logo, std::optional<QString> co
                           std::optional<QString> deviceType, std::optional<QString> partnerCode,
                           std::optional<QString> referralCode, std::optional<QString> campaignId,
                           std::optional<double> logoRatio, std::optional<QString> env) {
-  if (!logo || !logo->startsWith(QLatin1String("http"))) logo = QString::fromUtf8(build_config::kDefaultLogoUrl);
+  if (!logo || !logo->startsWith(QLatin1String("http"))) logo = defaultLogoUrl();
   _logo = std::move(logo);
   _color = std::move(color);
   _deviceType = std::move(deviceType);
@@ -81,6 +81,10 @@ BackendEnvironment AppConfig::environment() const {
   return BackendEnvironment::Prod;
 }
 
+QString AppConfig::defaultLogoUrl() const {
+  return _defaultLogoUrl.value_or(QString::fromUtf8(build_config::kDefaultLogoUrl));
+}
+
 BuildContext& AppConfig::getBuildContext() const {
   if (!_buildContext) throw std::logic_error("AppConfig: the build context is read before the home screen was built");
   return *_buildContext;
@@ -106,6 +110,7 @@ void AppConfig::resetForTest() {
   _campaignId.reset();
   _logoRatio.reset();
   _env.reset();
+  _defaultLogoUrl.reset();
 }
 
 }  // namespace ekyc

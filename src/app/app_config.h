@@ -25,6 +25,12 @@ class AppConfig {
 
   static AppConfig& instance();
 
+  // The logo stored when the host sends none or one that is not an http(s) address: the
+  // build's address unless set otherwise (a host without network, the tests). None
+  // restores the build's address.
+  QString defaultLogoUrl() const;
+  void setDefaultLogoUrl(std::optional<QString> address) { _defaultLogoUrl = std::move(address); }
+
   void setConfig(std::optional<QString> logo, std::optional<QString> color, std::optional<QString> deviceType,
                  std::optional<QString> partnerCode, std::optional<QString> referralCode,
                  std::optional<QString> campaignId, std::optional<double> logoRatio, std::optional<QString> env);
@@ -72,6 +78,7 @@ class AppConfig {
   std::optional<QString> _campaignId;
   std::optional<double> _logoRatio;
   std::optional<QString> _env;
+  std::optional<QString> _defaultLogoUrl;
   BuildContext* _buildContext = nullptr;
   CameraFacility* _cameraFacility = nullptr;
   std::vector<std::function<void()>> _listeners;

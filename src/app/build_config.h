@@ -14,5 +14,7 @@ inline constexpr const char* kAppDownloadUrl = EKYC_APP_DOWNLOAD_URL;
 inline constexpr const char* kApiBaseUrlProd = EKYC_API_BASE_URL_PROD;
 inline constexpr const char* kApiBaseUrlPilot = EKYC_API_BASE_URL_PILOT;
 inline constexpr const char* kApiBaseUrlDev = EKYC_API_BASE_URL_DEV;
+// A backend request that has no whole reply after this long fails as a transport error.
+inline constexpr int kRequestTimeoutMs = EKYC_REQUEST_TIMEOUT_MS;
 
 }  // namespace ekyc::build_config

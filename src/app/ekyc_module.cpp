@@ -56,6 +56,7 @@ bool EKycModule::start() {
 
   _engine = std::make_unique<QQmlApplicationEngine>();
   _engine->setUiLanguage(QStringLiteral("en_US"));
+  if (_options.networkAccessManagerFactory) _engine->setNetworkAccessManagerFactory(_options.networkAccessManagerFactory);
   auto* context = _engine->rootContext();
   context->setContextProperty(QStringLiteral("ekycKit"), &EKycKit::instance());
   context->setContextProperty(QStringLiteral("navigator"), &_navigator);

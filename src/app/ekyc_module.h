@@ -13,6 +13,7 @@
 #include <vector>
 
 class QQmlApplicationEngine;
+class QQmlNetworkAccessManagerFactory;
 class QQuickWindow;
 
 namespace ekyc {
@@ -26,6 +27,9 @@ struct ModuleOptions {
   UrlOpener* urlOpener = nullptr;            // optional; without one no address opens
   QSize screenSize{390, 844};                // points
   double bottomInset = 0;                    // home-indicator area
+  // Optional; outlives the module. Makes the network access of the screens (the logo),
+  // e.g. to go through the host's proxy.
+  QQmlNetworkAccessManagerFactory* networkAccessManagerFactory = nullptr;
 };
 
 // The whole flow as one full-screen module: lists the cameras, registers the step

@@ -14,6 +14,7 @@ class EKycKit : public QObject {
   Q_PROPERTY(QColor brandColor READ brandColor NOTIFY configChanged)
   Q_PROPERTY(QString logoUrl READ logoUrl NOTIFY configChanged)
   Q_PROPERTY(QVariant logoRatio READ logoRatio NOTIFY configChanged)
+  Q_PROPERTY(QString bundledLogoUrl READ bundledLogoUrl CONSTANT)
   Q_PROPERTY(QColor errorRed READ errorRed CONSTANT)
   Q_PROPERTY(QColor outlineGrey READ outlineGrey CONSTANT)
   Q_PROPERTY(QString mediumFamily READ mediumFamily CONSTANT)
@@ -27,6 +28,8 @@ class EKycKit : public QObject {
   QColor brandColor() const;
   QString logoUrl() const;
   QVariant logoRatio() const;  // null when none is configured
+  // Shown in the banner when the configured logo cannot be loaded (offline, bad address).
+  QString bundledLogoUrl() const { return QStringLiteral("qrc:/assets/images/logo_default.png"); }
   QColor errorRed() const;
   QColor outlineGrey() const;
   QString mediumFamily() const { return QStringLiteral("svn_gilroy_medium"); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -7,15 +8,17 @@
 namespace ekyc {
 
 // Transient message on the root stack: a bottom sheet that closes itself after 1,200 ms.
+// Toasts can stack (the request layer and a notifier may both speak); each one's timer
+// closes that toast only, and isShowing holds while any of them is open.
 class ToastHelper {
  public:
   static void show(const QString& message, bool error = false);
   static void showError(const QString& message) { show(message, true); }
-  static bool isShowing() { return _isShowing; }
+  static bool isShowing() { return !_openToasts.isEmpty(); }
 
   // Tests only: a new process starts with no toast.
   static void resetForTest() {
-    _isShowing = false;
+    _openToasts.clear();
     _observerForTest = {};
   }
   // Tests only: sees every message with its look (error or plain) as it is shown.
@@ -24,7 +27,8 @@ class ToastHelper {
   }
 
  private:
-  static inline bool _isShowing = false;
+  static inline QSet<int> _openToasts;
+  static inline int _nextToast = 1;
   static inline std::function<void(const QString&, bool)> _observerForTest;
 };
 

@@ -41,6 +41,7 @@ void EKycOTPNotifier::clearOtp() {
 }
 
 void EKycOTPNotifier::clearData() {
+  ++_confirmationSerial;
   _wrongOtpCount = 0;
   _resendOtpCount = 0;
   _isLoading = false;
@@ -63,6 +64,12 @@ void EKycOTPNotifier::increaseWrongOtpCount(ScreenContext context) {
   notifyListeners();
 }
 
+bool EKycOTPNotifier::screenLeft(const ScreenContext& context, const QString& status) {
+  if (context.isOnStack()) return false;
+  appLog(QString::fromLatin1("OTP: the screen has gone; its reply is ignored: ") + status);
+  return true;
+}
+
 bool EKycOTPNotifier::increaseResendOtpCount() {
   ++_resendOtpCount;
   const bool allowed = _resendOtpCount <= kLimit;
@@ -77,6 +84,7 @@ QCoro::Task<void> EKycOTPNotifier::stepOneConfirmOTP(ScreenContext context) {
     co_return;
   }
   QPointer<EKycOTPNotifier> self(this);
+  const int serial = ++_confirmationSerial;
   _isLoading = true;
   notifyListeners();
   auto& stepOne = _registry.get<EKycStepOneNotifier>();
@@ -90,6 +98,10 @@ QCoro::Task<void> EKycOTPNotifier::stepOneConfirmOTP(ScreenContext context) {
     co_return;
   }
   if (!self) co_return;
+  if (screenLeft(context, reply.status)) {
+    if (serial == _confirmationSerial) setIsLoading(false);
+    co_return;
+  }
   clearOtp();
   if (reply.isSuccess()) {
     if (reply.code == QLatin1String("LEAD-04")) {
@@ -123,6 +135,7 @@ QCoro::Task<void> EKycOTPNotifier::stepFourConfirmOTP(ScreenContext context) {
     co_return;
   }
   QPointer<EKycOTPNotifier> self(this);
+  const int serial = ++_confirmationSerial;
   _isLoading = true;
   notifyListeners();
   FinishResponseModel reply;
@@ -133,6 +146,10 @@ QCoro::Task<void> EKycOTPNotifier::stepFourConfirmOTP(ScreenContext context) {
     co_return;
   }
   if (!self) co_return;
+  if (screenLeft(context, reply.status)) {
+    if (serial == _confirmationSerial) setIsLoading(false);
+    co_return;
+  }
   if (reply.isSuccess()) {
     EventHelper::registerEventOnly(QString::fromLatin1("REGISTER_eKYC_CONFIRM_OTP"));
     if (context) pushSuccessScreen(*context.navigator, reply);

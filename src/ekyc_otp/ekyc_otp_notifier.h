@@ -58,6 +58,9 @@ class EKycOTPNotifier : public ChangeNotifier {
   void openUrl();
 
  private:
+  // A reply for an OTP screen that has gone ("Quay lại", a limit) is logged and dropped.
+  bool screenLeft(const ScreenContext& context, const QString& status);
+
   NotifierRegistry& _registry;
   int _wrongOtpCount = 0;
   int _resendOtpCount = 0;
@@ -65,6 +68,9 @@ class EKycOTPNotifier : public ChangeNotifier {
   QString _otp;
   QString _otp1;
   bool _isOtpComplete = false;
+  // Counts confirmations and resets, so a dropped late reply frees the busy flag only when
+  // nothing newer has set it since.
+  int _confirmationSerial = 0;
 };
 
 }  // namespace ekyc

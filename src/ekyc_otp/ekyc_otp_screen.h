@@ -71,7 +71,7 @@ class EKycOtpState : public QObject {
   QString _firstBoxText;
   int _countdown = kCountdownSeconds;
   bool _canResend = false;
-  QTimer _timer;
+  QTimer _timer{this};
 };
 
 Route makeOtpRoute(NotifierRegistry& notifiers, Navigator& navigator, const QVariantMap& arguments);

@@ -32,7 +32,15 @@ void EKycStepOneState::loadConfig() {
   }(this, _notifier);
 }
 
-void EKycStepOneState::back() { leaveFlowFromStepOne(_navigator); }
+void EKycStepOneState::back() {
+  // One question to the host at a time: taps while it is pending ask nothing more.
+  if (_closeQuestionPending) return;
+  _closeQuestionPending = true;
+  [](QPointer<EKycStepOneState> self, QPointer<Navigator> navigator) -> QCoro::Task<void> {
+    co_await leaveFlowFromStepOne(navigator);
+    if (self) self->_closeQuestionPending = false;
+  }(this, _navigator);
+}
 
 void EKycStepOneState::setPhoneNumber(const QString& text) {
   if (_notifier) _notifier->setPhoneNumber(text);

@@ -46,6 +46,7 @@ class EKycStepOneState : public QObject {
   QPointer<EKycStepOneNotifier> _notifier;
   QPointer<Navigator> _navigator;
   int _buildRevision = 0;
+  bool _closeQuestionPending = false;
 };
 
 Route makeStepOneRoute(NotifierRegistry& notifiers, Navigator& navigator, std::vector<CameraDescription> cameras);

@@ -2,6 +2,8 @@
 #include "app/app_config.h"
 #include "app/build_config.h"
 #include "app/platform/operating_system.h"
+#include "apis/network_transport.h"
+#include "loopback_guard.h"
 
 #include <QTemporaryDir>
 
@@ -22,14 +24,6 @@ Headers appHeaders(const RecordedRequest& request) {
     if (kAppHeaderNames.contains(header.first)) own.append(header);
   }
   return own;
-}
-
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-  const QString path = dir.filePath(name);
-  QFile file(path);
-  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-  return path;
 }
 
 class ApiHelperTest : public ApiTest {};
@@ -280,11 +274,51 @@ TEST_F(ApiHelperTest, TransportFailuresFailWithoutToast) {
     server.enqueue({200, {}, {}, true});
     EXPECT_EQ(runFailing(call()).kind(), ApiError::Kind::Transport) << name << " dropped";
   }
+  // Accepted and read, never answered: the request's time limit (a build value) ends it.
+  EXPECT_EQ(requestTimeout(), std::chrono::milliseconds(build_config::kRequestTimeoutMs));
+  EXPECT_EQ(build_config::kRequestTimeoutMs, 30000);
+  setRequestTimeout(std::chrono::milliseconds(200));
+  for (const auto& [name, call] : calls) {
+    ScriptedReply silent;
+    silent.hold = true;
+    server.enqueue(silent);
+    const ApiError error = runFailing(call());
+    EXPECT_EQ(error.kind(), ApiError::Kind::Transport) << name << " never answered";
+    EXPECT_TRUE(error.message().contains(QStringLiteral("no reply within 200 ms"))) << error.message().toStdString();
+  }
+  EXPECT_EQ(server.requests().size(), 6u);
   ApiHelper::setBaseUrlOverride(QStringLiteral("http://127.0.0.1:1/"));  // nothing listens there
   for (const auto& [name, call] : calls) {
     EXPECT_EQ(runFailing(call()).kind(), ApiError::Kind::Transport) << name << " refused";
   }
   EXPECT_TRUE(toasts.empty());
+}
+
+TEST_F(ApiHelperTest, AHostOutsideThisMachineIsRefusedBeforeAnyConnection) {
+  QStringList refused;
+  installLoopbackGuard([&](const QString& refusal) { refused << refusal; });
+  ApiHelper::setBaseUrlOverride(std::nullopt);  // the build's own production address
+  const ApiError error = runFailing(ApiHelper::post(QStringLiteral("user-api/x"), QStringLiteral("{}")));
+  ApiHelper::setBaseUrlOverride(QStringLiteral("http://localhost:%1/").arg(QUrl(server.baseUrl()).port()));
+  run(ApiHelper::get(QStringLiteral("ok")));  // loopback by name goes through
+  installTestLoopbackGuard();
+  EXPECT_EQ(error.kind(), ApiError::Kind::Transport);
+  EXPECT_TRUE(error.message().contains(QStringLiteral("tests reach no host outside this machine")));
+  ASSERT_EQ(refused.size(), 1);
+  EXPECT_TRUE(refused[0].contains(QString::fromUtf8(build_config::kApiBaseUrlProd)));
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST(LoopbackGuard, OnlyLocalAddressesPass) {
+  const std::pair<const char*, bool> cases[] = {
+      {"http://127.0.0.1:8080/a", true},   {"http://127.3.4.5/", true},         {"http://[::1]:9/", true},
+      {"http://localhost/", true},         {"http://LOCALHOST:1/", true},       {"qrc:/assets/images/x.png", true},
+      {"file:///tmp/x.png", true},         {"https://www.ekyc-bank.vn/", false}, {"http://10.0.0.1/", false},
+      {"http://[::ffff:8.8.8.8]/", false}, {"http://localhost.example.com/", false}, {"http:///nohost", false},
+  };
+  for (const auto& [address, local] : cases) {
+    EXPECT_EQ(isLocalAddress(QUrl(QString::fromLatin1(address))), local) << address;
+  }
 }
 
 TEST_F(ApiHelperTest, UploadOfAMissingFileSendsNothing) {

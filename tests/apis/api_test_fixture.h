@@ -11,12 +11,23 @@
 #include "ui_driver.h"
 
 #include <QCoro/QCoroTask>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <vector>
 
 namespace ekyc::testing {
+
+// A file to upload, in a folder that goes with the test.
+inline QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+  const QString path = dir.filePath(name);
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+  return path;
+}
 
 // A fresh process pointed at a loopback recording server, with toasts and log lines captured.
 class ApiTest : public ::testing::Test {

@@ -166,11 +166,7 @@ TEST_F(EndpointsTest, UnreadableRepliesFailAndFailRepliesReturn) {
 
 TEST_F(EndpointsTest, UploadsAreReadWhateverTheStatus) {
   QTemporaryDir dir;
-  const QString file = dir.filePath(QStringLiteral("front.jpg"));
-  QFile out(file);
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write("jpeg");
-  out.close();
+  const QString file = writeFile(dir, QStringLiteral("front.jpg"), "jpeg");
 
   server.enqueueJson(500, R"({"status":"FAIL","message":"Ảnh không hợp lệ","data":{"name":"NGUYEN VAN A","code":3}})");
   const CaptureFrontResponseModel front = run(StepThreeApi::uploadFront(file));

@@ -33,13 +33,16 @@ TEST_F(HttpFramingTest, RepliesAreReadByTheirFraming) {
       {"not HTTP", "SSH-2.0-OpenSSH_9.2\r\n\r\n", std::nullopt, {}},
       {"headers cut", "HTTP/1.1 200 OK\r\nContent-Len", std::nullopt, {}},
   };
+  // Uploads are never decoded, so any reply body comes back as it arrived.
+  QTemporaryDir dir;
+  const QString file = writeFile(dir, QStringLiteral("f.jpeg"), "jpeg");
   for (const FramingCase& c : cases) {
     ScriptedReply reply;
     reply.raw = c.raw;
     server.enqueue(reply);
     if (c.status) {
       const ApiReply got =
-          run(ApiHelper::upload(QStringLiteral("a"), QString::fromLatin1(__FILE__), QStringLiteral("f")));
+          run(ApiHelper::upload(QStringLiteral("a"), file, QStringLiteral("f")));
       EXPECT_EQ(got.statusCode, *c.status) << c.name;
       EXPECT_EQ(got.body, c.body) << c.name;
     } else {

@@ -19,39 +19,49 @@ class LogMaskingTest : public ApiTest {
   }
 };
 
-TEST_F(LogMaskingTest, SecretsNeverReachTheLog) {
+// Every call of the flow that carries a secret, one after the other, as a run logs them.
+TEST_F(LogMaskingTest, SecretsNeverReachTheLogOfAWholeFlow) {
   const QString token = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJsZWFkLTEifQ.c2lnbmF0dXJl");
   const QString otp = QStringLiteral("804271");
-  const QByteArray withToken =
-      QStringLiteral(R"({"status":"SUCCESS","code":"LEAD-04","message":"ok","data":{"jwt":"%1","lastStep":"2"}})")
-          .arg(token)
-          .toUtf8();
+  const QString session = QStringLiteral("sess-7f3a91c2");
+  const QString finalSession = QStringLiteral("sess-final-42aa");
+  const QString answer = QStringLiteral("Con mèo tên Mướp");
+  const QStringList secrets{token, otp, session, finalSession, answer};
+  const auto envelope = [](const QString& data) {
+    return QStringLiteral(R"({"status":"SUCCESS","code":"LEAD-01","message":"ok","data":%1})").arg(data).toUtf8();
+  };
 
-  // Registration that needs no OTP hands out the token.
-  server.enqueueJson(200, withToken);
-  EXPECT_EQ(run(StepOneApi::stepOneSubmit(QStringLiteral("0912345678"), QStringLiteral("001099012345"), {})).data.jwt,
-            token);
-  expectNoSecretLogged({token});
-  EXPECT_TRUE(log.contains(QStringLiteral(R"("jwt":"***")")));
-  EXPECT_TRUE(log.contains(QStringLiteral(R"("lastStep":"2")")));
-
-  // Step 1 confirmation: the OTP goes out, the token comes back.
-  log.clear();
-  server.enqueueJson(200, withToken);
-  run(StepOneApi::stepOneConfirmOtp(QStringLiteral("0912345678"), QStringLiteral("001099012345"), QStringLiteral("s1"),
-                                    otp, {}));
-  expectNoSecretLogged({token, otp});
-  EXPECT_TRUE(log.contains(QStringLiteral(R"("sessionToConfirmed":"s1","otp":"***")")));
-
-  // Final confirmation, with the token stored and sent; a server echoing it is masked too.
+  // Registration: the OTP session comes back.
+  server.enqueueJson(200, envelope(QStringLiteral(R"({"sessionToConfirmed":"%1","phoneT24":"0912"})").arg(session)));
+  run(StepOneApi::stepOneSubmit(QStringLiteral("0912345678"), QStringLiteral("001099012345"), {}));
+  // Confirmation: session and OTP go out, the token comes back.
+  server.enqueueJson(200, envelope(QStringLiteral(R"({"jwt":"%1","lastStep":"3-3"})").arg(token)));
+  run(StepOneApi::stepOneConfirmOtp(QStringLiteral("0912345678"), QStringLiteral("001099012345"), session, otp, {}));
+  EXPECT_EQ(server.last().body.count(session.toUtf8()), 1) << "the secrets themselves still go to the backend";
   storeToken(token);
-  log.clear();
-  server.enqueueJson(
-      200, QStringLiteral(R"({"status":"SUCCESS","message":"%1","data":{"accountNumber":"1"}})").arg(token).toUtf8());
-  run(StepFourApi::stepFourConfirmOtp(QStringLiteral("s4"), otp));
-  expectNoSecretLogged({token, otp});
+  // Step 4.2: the security answer goes out, and a backend may echo it.
+  FourPointTwoRequestModel services;
+  services.isRegisterCardVirtual = true;
+  services.secretQuestion = QStringLiteral("SQM");
+  services.answerQuestion = answer;
+  server.enqueueJson(200, envelope(QStringLiteral(R"({"answerQuestion":"%1"})").arg(answer)));
+  run(StepFourApi::submitFourPointTwo(services));
+  EXPECT_TRUE(server.last().body.contains(answer.toUtf8()));
+  // The final OTP and its confirmation.
+  server.enqueueJson(200, envelope(QStringLiteral(R"({"sessionToConfirmed":"%1"})").arg(finalSession)));
+  run(StepFourApi::registerOTPFinalStep());
+  server.enqueueJson(200, envelope(QStringLiteral(R"({"accountNumber":"1","echo":"%1"})").arg(token)));
+  run(StepFourApi::stepFourConfirmOtp(finalSession, otp));
   EXPECT_EQ(server.last().header("Authorization"), ("Bearer " + token).toUtf8());
-  EXPECT_EQ(server.last().body, R"({"sessionToConfirmed":"s4","otp":"804271"})");
+
+  expectNoSecretLogged(secrets);
+  // Every line is still there, with its prefix: address, body (when one is sent) and two reply lines.
+  EXPECT_EQ(log.count(QStringLiteral("API_REQUEST: ")), 9);
+  EXPECT_EQ(log.count(QStringLiteral("API_RESPONSE: ")), 10);
+  for (const char* member : {"jwt", "otp", "sessionToConfirmed", "answerQuestion"}) {
+    EXPECT_TRUE(log.contains(QStringLiteral(R"("%1":"***")").arg(QString::fromLatin1(member)))) << member;
+  }
+  EXPECT_TRUE(log.contains(QStringLiteral(R"("lastStep":"3-3")"))) << "other members stay readable";
 }
 
 TEST(MaskSecrets, EveryFormOfTheValueIsReplacedWhole) {
@@ -62,6 +72,7 @@ TEST(MaskSecrets, EveryFormOfTheValueIsReplacedWhole) {
       {R"({"data":{"JWT":"abc"}})", R"({"data":{"JWT":"***"}})"},
       {R"([{"otp":null}])", R"([{"otp":"***"}])"},
       {R"({"otpx":"1","phone":"0912"})", R"({"otpx":"1","phone":"0912"})"},
+      {R"({"sessionToConfirmed": "s-1","answerQuestion":"Mướp"})", R"({"sessionToConfirmed": "***","answerQuestion":"***"})"},
       {"<html>otp: 1</html>", "<html>otp: 1</html>"},
   };
   for (const auto& [line, masked] : cases) {

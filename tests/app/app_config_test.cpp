@@ -47,7 +47,10 @@ TEST_F(AppConfigTest, NoColourIsGreen) {
 }
 
 TEST_F(AppConfigTest, LogoWithoutHttpBecomesTheDefault) {
-  const QString fallback = QString::fromUtf8(EKYC_DEFAULT_LOGO_URL);
+  AppConfig::instance().setDefaultLogoUrl(std::nullopt);
+  EXPECT_EQ(AppConfig::instance().defaultLogoUrl(), QString::fromUtf8(EKYC_DEFAULT_LOGO_URL)) << "the build's value";
+  const QString fallback = QStringLiteral("qrc:/assets/images/logo_default.png");
+  AppConfig::instance().setDefaultLogoUrl(fallback);
   const std::pair<std::optional<QString>, QString> cases[] = {
       {std::nullopt, fallback},
       {QStringLiteral("www.bank.vn/logo.png"), fallback},

@@ -61,9 +61,9 @@ TEST_F(ConfigLoadTest, LogoRatioKinds) {
 
 TEST_F(ConfigLoadTest, MissingOrMalformedLogoGetsTheDefault) {
   loadText(R"({"logo":"bank.vn/logo.png"})");
-  EXPECT_EQ(AppConfig::instance().logo(), QString::fromUtf8(EKYC_DEFAULT_LOGO_URL));
+  EXPECT_EQ(AppConfig::instance().logo(), AppConfig::instance().defaultLogoUrl());
   loadText(R"({})");
-  EXPECT_EQ(AppConfig::instance().logo(), QString::fromUtf8(EKYC_DEFAULT_LOGO_URL));
+  EXPECT_EQ(AppConfig::instance().logo(), AppConfig::instance().defaultLogoUrl());
 }
 
 TEST_F(ConfigLoadTest, MalformedAnswerKeepsTheEarlierValues) {

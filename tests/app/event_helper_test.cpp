@@ -48,13 +48,23 @@ TEST_F(EventHelperTest, EveryEventIsLogged) {
 }
 
 TEST_F(EventHelperTest, AFailingHostChangesNothing) {
+  testing::LogCapture log;
   HostChannels::setBridge(nullptr);
-  EventHelper::registerEventOnly(QStringLiteral("E"));
-  CallbackHostBridge failing([](const QString&, const QString&, const QVariant&, HostBridge::ReplyCallback reply) {
+  EventHelper::registerEventOnly(QStringLiteral("E1"));
+  int failures = 0;
+  CallbackHostBridge failing([&](const QString&, const QString&, const QVariant&, HostBridge::ReplyCallback reply) {
+    ++failures;
     reply(HostReply::error(QStringLiteral("E"), QStringLiteral("host error")));
   });
   HostChannels::setBridge(&failing);
-  EventHelper::registerEventOnly(QStringLiteral("E"));
+  EventHelper::registerEventOnly(QStringLiteral("E2"));
+  EXPECT_EQ(failures, 1);
+  // Every event is still logged, and the next one reaches a working host as usual.
+  HostChannels::setBridge(&host);
+  EventHelper::registerEvent(QStringLiteral("E3"), QStringLiteral("k"), QStringLiteral("v"));
+  ASSERT_EQ(host.calls().size(), 1);
+  EXPECT_EQ(host.calls()[0].method, QStringLiteral("E3"));
+  EXPECT_EQ(log.count(QStringLiteral("LOG_EVENT")), 3);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "app/host/host_channels.h"
 #include "host_fixture.h"
+#include "log_capture.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <QVariantMap>
 
@@ -61,10 +63,34 @@ TEST_F(HostChannelsTest, AnAnswerFromAnotherThreadResumesOnTheScreenThread) {
   EXPECT_EQ(resumedOn, QThread::currentThread());
 }
 
+TEST_F(HostChannelsTest, ASecondAnswerIsIgnoredWithALogLine) {
+  CallbackHostBridge twice([](const QString&, const QString&, const QVariant&, HostBridge::ReplyCallback reply) {
+    reply(HostReply::success(QStringLiteral("true")));
+    reply(HostReply::success(QStringLiteral("false")));
+    std::thread([reply] { reply(HostReply::error(QStringLiteral("E"), QStringLiteral("late"))); }).join();
+  });
+  HostChannels::setBridge(&twice);
+  testing::LogCapture log;
+  EXPECT_TRUE(runTask(HostChannels::requestClose())) << "the first answer counts";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(log.count(QStringLiteral("HOST: a second answer to close/close is ignored")), 2);
+  // The channel still works afterwards.
+  EXPECT_TRUE(runTask(HostChannels::requestClose()));
+}
+
 TEST_F(HostChannelsTest, WithoutABridgeEveryCallIsNotImplemented) {
   HostChannels::setBridge(nullptr);
   EXPECT_EQ(runTask(HostChannels::requestConfig()).kind, HostReply::Kind::NotImplemented);
-  HostChannels::sendEvent(QStringLiteral("E"), QString());  // no crash, nothing to await
+  EXPECT_FALSE(runTask(HostChannels::requestClose()));
+  // Fire-and-forget calls without a bridge are dropped, not kept for a bridge set later.
+  HostChannels::sendEvent(QStringLiteral("E"), QString());
+  HostChannels::sendSuccess(QStringLiteral("{}"));
+  HostChannels::setBridge(&host);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(host.calls().isEmpty());
+  HostChannels::sendEvent(QStringLiteral("E2"), QString());
+  ASSERT_EQ(host.calls().size(), 1);
+  EXPECT_EQ(host.calls()[0].method, QStringLiteral("E2"));
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include "app/platform/operating_system.h"
 #include "components/ekyc_kit.h"
 #include "log_capture.h"
+#include "loopback_guard.h"
+#include "recording_server.h"
 #include "step_one/ekyc_step_one_notifier.h"
 #include "ui_driver.h"
 
 #include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -51,6 +54,58 @@ TEST(ModuleEntryTest, TheConfigurationRecoloursTheScreen) {
   EXPECT_EQ(driver.property(QStringLiteral("banner"), "height").toDouble(), 138.0);
 }
 
+// The banner's logo: the configured one when it loads, the bundled one when it does not.
+TEST(ModuleEntryTest, ALogoThatFailsToLoadGivesWayToTheBundledOne) {
+  testing::RecordingServer images;
+  QFile png(QStringLiteral(":/assets/images/logo_default.png"));
+  ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+  const QByteArray pngBytes = png.readAll();
+  // A new address for each case: the screens keep the images they loaded.
+  const auto served = [&](int n) { return images.baseUrl() + QStringLiteral("logo%1.png").arg(n); };
+  struct LogoCase {
+    QString configured;
+    testing::ScriptedReply reply;
+    QString shown;
+  };
+  const QString bundled = EKycKit::instance().bundledLogoUrl();
+  const LogoCase cases[] = {
+      {served(1), {200, pngBytes, "image/png"}, served(1)},
+      {served(2), {404, "<html>missing</html>", "text/html"}, bundled},
+      {served(3), {200, "not a picture", "image/png"}, bundled},
+      {QStringLiteral("http://127.0.0.1:1/logo.png"), {}, bundled},  // nothing listens there
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.configured.toStdString() + " " + c.reply.body.left(20).toStdString());
+    images.enqueue(c.reply);
+    UiDriver::Options options;
+    options.configAnswer = QStringLiteral(R"({"logo":"%1"})").arg(c.configured);
+    UiDriver driver(options);
+    ASSERT_TRUE(driver.start());
+    ASSERT_TRUE(driver.waitFor([&] {
+      return driver.property(QStringLiteral("banner.logo"), "status").toInt() == 1 &&  // Image.Ready
+             driver.property(QStringLiteral("banner.logo"), "source").toUrl() == QUrl(c.shown);
+    })) << driver.property(QStringLiteral("banner.logo"), "source").toUrl().toString().toStdString();
+    EXPECT_EQ(driver.property(QStringLiteral("banner"), "height").toDouble(), 138.0);
+  }
+}
+
+TEST(ModuleEntryTest, TheScreensReachNoHostOutsideThisMachine) {
+  QStringList refused;
+  testing::installLoopbackGuard([&](const QString& refusal) { refused << refusal; });
+  {
+    UiDriver::Options options;
+    options.configAnswer = QStringLiteral(R"({"logo":"https://www.example.com/logo.png"})");
+    UiDriver driver(options);
+    ASSERT_TRUE(driver.start());
+    EXPECT_TRUE(driver.waitFor([&] {
+      return driver.property(QStringLiteral("banner.logo"), "source").toUrl() == QUrl(EKycKit::instance().bundledLogoUrl());
+    }));
+  }
+  testing::installTestLoopbackGuard();
+  ASSERT_EQ(refused.size(), 1);
+  EXPECT_TRUE(refused[0].contains(QStringLiteral("https://www.example.com/logo.png")));
+}
+
 TEST(ModuleEntryTest, WithoutAConfigHandlerTheFlowStartsUnconfigured) {
   UiDriver::Options options;
   options.configAnswer.reset();
@@ -90,6 +145,30 @@ TEST(ModuleEntryTest, StepOneBackLeavesTheFlowPerSystem) {
     EXPECT_EQ(driver.host().callsOn(QStringLiteral("close")).size(), c.asksHost ? 1 : 0);
     EXPECT_EQ(driver.navigator().routeNames(), QStringList{"EKycStepOne"});
   }
+}
+
+TEST(ModuleEntryTest, OnIosTapsWhileTheCloseQuestionIsPendingAskNothingMore) {
+  UiDriver driver;
+  setOperatingSystemOverride(OperatingSystem::iOS);
+  driver.host().hold(QStringLiteral("close"), QStringLiteral("close"));
+  ASSERT_TRUE(driver.start());
+  int exits = 0;
+  QObject::connect(&driver.module(), &EKycModule::flowExited, [&] { ++exits; });
+  for (int tap = 0; tap < 3; ++tap) ASSERT_TRUE(driver.tap(QStringLiteral("stepIndicator.back")));
+  driver.pump(50);
+  EXPECT_EQ(driver.host().callsOn(QStringLiteral("close")).size(), 1);
+
+  // Once the host has answered "false", the next tap asks again.
+  driver.host().release(QStringLiteral("close"), QStringLiteral("close"), HostReply::success(QStringLiteral("false")));
+  driver.pump(50);
+  EXPECT_EQ(exits, 0);
+  driver.host().hold(QStringLiteral("close"), QStringLiteral("close"));
+  ASSERT_TRUE(driver.tap(QStringLiteral("stepIndicator.back")));
+  driver.pump(50);
+  EXPECT_EQ(driver.host().callsOn(QStringLiteral("close")).size(), 2);
+  driver.host().release(QStringLiteral("close"), QStringLiteral("close"), HostReply::success(QStringLiteral("true")));
+  driver.pump(50);
+  EXPECT_EQ(exits, 1);
 }
 
 TEST(ModuleEntryTest, WritesAScreenshot) {

@@ -1,4 +1,8 @@
+#include "app/navigation/navigator.h"
+#include "app/navigation/screen_context.h"
 #include "app/navigation/step_routing.h"
+#include "app/notifier_registry.h"
+#include "step_two/ekyc_step_two_notifier.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +48,30 @@ TEST(StepRoutingTest, BothPlacesFollowTheTable) {
     SCOPED_TRACE(std::string(c.code) + " / " + c.type);
     EXPECT_EQ(routeAfterOtp(QString::fromLatin1(c.code), QString::fromLatin1(c.type)), c.afterOtp);
     EXPECT_EQ(routeFromStepTwo(QString::fromLatin1(c.code)), c.fromStepTwo);
+  }
+}
+
+// Once step 2 has settled the number, the next screen goes on top: step 2 stays below it.
+TEST(StepRoutingTest, StepTwoOpensTheNextScreenOnTopOfItself) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "EKycStepThree"}, {"3-3", "EKycStepFourPointOne"}, {"4-2", "EKycStepFourPointTwo"}, {"3-4", nullptr}};
+  for (const auto& [code, next] : cases) {
+    SCOPED_TRACE(code);
+    Navigator navigator;
+    navigator.setRoot(navigator.makeRoute(QStringLiteral("EKycStepOne")));
+    Route stepTwo = navigator.makeRoute(QStringLiteral("EKycStepTwo"));
+    stepTwo.screenState = new QObject;
+    const QObject* stepTwoState = stepTwo.screenState;
+    navigator.push(std::move(stepTwo));
+    NotifierRegistry registry;
+    auto& notifier = registry.get<EKycStepTwoNotifier>();
+    notifier.setLastStep(QString::fromLatin1(code));
+
+    notifier.navigateStep(ScreenContext::of(&navigator, stepTwoState));
+    QStringList expected{"EKycStepOne", "EKycStepTwo"};
+    if (next) expected << QString::fromLatin1(next);
+    EXPECT_EQ(navigator.routeNames(), expected);
+    EXPECT_EQ(notifier.lastStep(), QString::fromLatin1(code)) << "clearing the choice keeps the step code";
   }
 }
 

@@ -16,6 +16,7 @@ using testing::UiDriver;
 class HarnessProbe : public QObject {
   Q_OBJECT
   Q_PROPERTY(QVariantList dropDownItems READ dropDownItems CONSTANT)
+  Q_PROPERTY(int dropDownSelected MEMBER dropDownSelected NOTIFY dropDownSelectedChanged)
 
  public:
   Q_INVOKABLE void record(const QString& name, const QVariant& value) { events.push_back({name, value}); }
@@ -35,6 +36,10 @@ class HarnessProbe : public QObject {
   }
 
   std::vector<std::pair<QString, QVariant>> events;
+  int dropDownSelected = 1;
+
+ signals:
+  void dropDownSelectedChanged();
 };
 
 class ComponentViewsTest : public ::testing::Test {
@@ -138,6 +143,24 @@ TEST_F(ComponentViewsTest, SeparatorRadioDropDownAndLabels) {
   QMetaObject::invokeMethod(driver.find(QStringLiteral("dropDown")), "activated", Q_ARG(int, 2));
   EXPECT_EQ(probe->valuesOf(QStringLiteral("dropDown")), QList<QVariant>{30});
   EXPECT_EQ(driver.property(QStringLiteral("placeOfIssue"), "width").toDouble(), 390 - 32);
+}
+
+TEST_F(ComponentViewsTest, TheDropDownAlwaysShowsTheParentsSelection) {
+  open("MiscHarness");
+  const auto shown = [&] { return driver.property(QStringLiteral("dropDown"), "displayText").toString(); };
+  // The applicant picks the next entry; the parent keeps its selection.
+  driver.find(QStringLiteral("dropDown"))->forceActiveFocus();
+  driver.pressKey(Qt::Key_Down);
+  EXPECT_EQ(probe->valuesOf(QStringLiteral("dropDown")), QList<QVariant>{30});
+  EXPECT_EQ(shown(), QStringLiteral("Đà Nẵng"));
+  // The parent moves its selection: the shown entry follows.
+  probe->dropDownSelected = 0;
+  emit probe->dropDownSelectedChanged();
+  driver.pump(0);
+  EXPECT_EQ(shown(), QStringLiteral("Hà Nội"));
+  driver.pressKey(Qt::Key_Down);
+  EXPECT_EQ(probe->valuesOf(QStringLiteral("dropDown")), (QList<QVariant>{30, 20}));
+  EXPECT_EQ(shown(), QStringLiteral("Hà Nội"));
 }
 
 }  // namespace

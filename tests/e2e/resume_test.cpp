@@ -1,6 +1,8 @@
 #include "apis/api_helper.h"
 #include "app/desktop/reference_backend_process.h"
 #include "flow_walk.h"
+#include "log_capture.h"
+#include "step_one/ekyc_step_one_notifier.h"
 #include "ui_driver.h"
 
 #include <QEventLoop>
@@ -32,6 +34,7 @@ class ResumeTest : public ::testing::Test {
   // Registers and confirms the OTP on a fresh module; returns the screen it lands on.
   QString walk(const ReferenceBackendProcess& backend, const QString& screenshotDir) {
     testing::UiDriver driver;
+    testing::LogCapture log;
     EXPECT_TRUE(driver.start());
     ApiHelper::setBaseUrlOverride(backend.baseUrl());
     flow::WalkOptions options;
@@ -40,6 +43,15 @@ class ResumeTest : public ::testing::Test {
     options.otp = QString::fromLatin1(kOtp);
     const QString failure = flow::walkStepOneAndOtp(driver, options);
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    // The run's log holds none of the secrets the backend and the applicant exchanged.
+    const QString session = driver.module().notifiers().get<EKycStepOneNotifier>().sessionToConfirmed();
+    const QString token = ApiHelper::getJWT();
+    EXPECT_FALSE(session.isEmpty());
+    EXPECT_FALSE(token.isEmpty());
+    EXPECT_TRUE(log.contains(QStringLiteral("API_RESPONSE: ")));
+    for (const QString& secret : {session, token, QString::fromLatin1(kOtp)}) {
+      EXPECT_FALSE(log.contains(secret)) << secret.toStdString();
+    }
     return driver.navigator().topName();
   }
 

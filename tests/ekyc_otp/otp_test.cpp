@@ -7,12 +7,15 @@
 #include "step_one/ekyc_step_one_notifier.h"
 
 #include <QColor>
+#include <QFont>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace ekyc {
 namespace {
 
+using testing::ScriptedReply;
 using testing::ShownToast;
 
 QByteArray reply(const char* status, const char* code, const char* data = "{}", const char* message = "") {
@@ -47,6 +50,9 @@ class OtpTest : public testing::FlowTest {
     }
     return nullptr;
   }
+  QString fontFamily(const QString& objectName) {
+    return driver.property(objectName, "font").value<QFont>().family();
+  }
   bool confirmEnabled() { return driver.property(QStringLiteral("otp.confirm"), "isEnable").toBool(); }
   void typeCode(const QString& code) {
     for (const QChar digit : code) otp().setOtp(QString(digit));
@@ -79,6 +85,24 @@ TEST_F(OtpTest, SixBoxesMakeTheCodeAndEnableContinue) {
   EXPECT_EQ(otp().otp(), QStringLiteral("12345"));
   EXPECT_FALSE(confirmEnabled());
   EXPECT_EQ(otp().otp1(), QStringLiteral("1"));
+}
+
+// The countdown runs on the screen's own one-second periodic timer.
+TEST_F(OtpTest, TheCountdownTicksEverySecond) {
+  openOtp();
+  const QList<QTimer*> timers = screen()->findChildren<QTimer*>();
+  ASSERT_EQ(timers.size(), 1);
+  EXPECT_TRUE(timers[0]->isActive());
+  EXPECT_FALSE(timers[0]->isSingleShot());
+  EXPECT_EQ(timers[0]->interval(), 1000);
+  EXPECT_TRUE(driver.waitFor([&] { return screen()->countdown() == 179; }, 3000)) << "the timer drives the countdown";
+}
+
+TEST_F(OtpTest, BoxesAndResendUseTheMediumFamily) {
+  openOtp();
+  for (const char* item : {"otp.box0", "otp.box5", "otp.resend", "otp.explanation"}) {
+    EXPECT_EQ(fontFamily(QString::fromLatin1(item)), QStringLiteral("svn_gilroy_medium")) << item;
+  }
 }
 
 TEST_F(OtpTest, ExplanationForEachLeadCode) {
@@ -186,7 +210,17 @@ TEST_F(OtpTest, ExistingCustomerAndMessageDialogs) {
   typeCode(QStringLiteral("123456"));
   confirmWith(reply("SUCCESS", "LEAD-04"));
   ASSERT_TRUE(driver.waitForItem(QStringLiteral("alertDialog.line1")));
-  EXPECT_TRUE(driver.property(QStringLiteral("alertDialog.line1"), "text").toString().contains(QStringLiteral(EKYC_SUPPORT_HOTLINE)));
+  EXPECT_EQ(driver.navigator().topName(), QStringLiteral("dialog_lead_04"));
+  EXPECT_EQ(driver.property(QStringLiteral("alertDialog.title"), "text").toString(), QStringLiteral("Thông báo"));
+  EXPECT_EQ(driver.property(QStringLiteral("alertDialog.line0"), "text").toString(),
+            QStringLiteral("Quý khách đã sở hữu tài khoản Zabrel Ixo, vui lòng đăng nhập Zabrel Ixo để thực hiện mở "
+                           "tài khoản mới."));
+  EXPECT_EQ(driver.property(QStringLiteral("alertDialog.line1"), "text").toString(),
+            QStringLiteral("Trường hợp quên thông tin, Quý khách vui lòng liên hệ hotline " EKYC_SUPPORT_HOTLINE
+                           " hoặc ra chi nhánh gần nhất để được hỗ trợ."));
+  EXPECT_FALSE(driver.find(QStringLiteral("alertDialog.line2")));
+  EXPECT_EQ(driver.navigator().topScreenState()->property("buttons").toStringList(), QStringList{"Đồng ý"});
+  EXPECT_EQ(fontFamily(QStringLiteral("alertDialog.button:Đồng ý")), QStringLiteral("svn_gilroy_medium"));
   EXPECT_EQ(otp().wrongOtpCount(), 0);
   driver.tap(QStringLiteral("alertDialog.button:Đồng ý"));
   EXPECT_EQ(driver.navigator().topName(), QStringLiteral("EKycOtp"));
@@ -194,7 +228,10 @@ TEST_F(OtpTest, ExistingCustomerAndMessageDialogs) {
   typeCode(QStringLiteral("123456"));
   confirmWith(reply("SUCCESS", "LEAD-05", "{}", "Vui lòng tải ứng dụng"));
   ASSERT_TRUE(driver.waitForItem(QStringLiteral("alertDialog.line0")));
+  EXPECT_EQ(driver.navigator().topName(), QStringLiteral("dialog_lead_05"));
+  EXPECT_EQ(driver.property(QStringLiteral("alertDialog.title"), "text").toString(), QStringLiteral("Thông báo"));
   EXPECT_EQ(driver.property(QStringLiteral("alertDialog.line0"), "text").toString(), QStringLiteral("Vui lòng tải ứng dụng"));
+  EXPECT_FALSE(driver.find(QStringLiteral("alertDialog.line1")));
   driver.tap(QStringLiteral("alertDialog.button:Đồng ý"));
   EXPECT_EQ(driver.urlOpener().opened(), QList<QUrl>{QUrl(QStringLiteral(EKYC_APP_DOWNLOAD_URL))});
 
@@ -217,6 +254,45 @@ TEST_F(OtpTest, AFailedCallKeepsTheButtonBusyUntilBack) {
   driver.tap(QStringLiteral("otp.back"));
   EXPECT_FALSE(otp().isLoading());
   EXPECT_EQ(driver.navigator().routeNames(), QStringList{"EKycStepOne"});
+}
+
+// "Quay lại" while the confirmation runs: whatever comes back later is only logged.
+TEST_F(OtpTest, AReplyAfterTheScreenHasGoneChangesNothing) {
+  struct LateCase {
+    const char* mode;
+    QByteArray answer;
+  };
+  const LateCase cases[] = {
+      {EKycOtpState::kStepOneMode, reply("SUCCESS", "LEAD-01", R"({"jwt":"late","lastStep":"3-3","type":""})")},
+      {EKycOtpState::kStepOneMode, reply("FAIL", "OTP-01", "{}", "Mã OTP không đúng")},
+      {EKycOtpState::kStepFourMode, reply("SUCCESS", "", R"({"accountNumber":"0912345678"})")},
+      {EKycOtpState::kStepFourMode, reply("FAIL", "OTP-01", "{}", "Sai mã")},
+  };
+  size_t sent = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + c.answer.toStdString());
+    openOtp(c.mode);
+    typeCode(QStringLiteral("123456"));
+    ScriptedReply held{200, c.answer};
+    held.hold = true;
+    server.enqueue(held);
+    dismissToasts();
+    driver.tap(QStringLiteral("otp.confirm"));
+    ASSERT_TRUE(waitForRequests(++sent));
+    driver.tap(QStringLiteral("otp.back"));
+    ASSERT_EQ(driver.navigator().routeNames(), QStringList{"EKycStepOne"});
+
+    testing::LogCapture log;
+    server.releaseHeld();
+    ASSERT_TRUE(driver.waitFor([&] { return log.contains(QStringLiteral("OTP: the screen has gone")); }));
+    driver.pump(50);
+    dismissToasts();
+    EXPECT_EQ(driver.navigator().routeNames(), QStringList{"EKycStepOne"});
+    EXPECT_EQ(otp().wrongOtpCount(), 0);
+    EXPECT_FALSE(otp().isLoading());
+    EXPECT_TRUE(storedToken().isEmpty());
+    EXPECT_TRUE(eventNames().isEmpty());
+  }
 }
 
 TEST_F(OtpTest, StepFourModeConfirmsTheApplicationAndOpensSuccess) {

@@ -3,9 +3,9 @@
 #include "face_models.h"
 #include "log_capture.h"
 #include "model_builder.h"
+#include "ppm_image.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
 #include <filesystem>
@@ -67,31 +67,19 @@ TEST(SdkDetector, AModelWithOtherTensorsGivesNothing) {
   EXPECT_TRUE(log.contains("Detector: the model's tensors"));
 }
 
-std::optional<RgbaImage> readPng(const std::filesystem::path& path) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return std::nullopt;
-  png.format = PNG_FORMAT_RGBA;
-  RgbaImage image(static_cast<int>(png.width), static_cast<int>(png.height));
-  if (png_image_finish_read(&png, nullptr, image.pixels().data(), 0, nullptr) == 0) return std::nullopt;
-  return image;
-}
-
-// The shipped detector on a real photo: NASA's portrait of Eileen Collins, as Debian's
-// python3-imageio carries it.
+// The shipped detector on a real photo: NASA's portrait of Eileen Collins (public domain),
+// kept with the tests at 256 x 256 (models/data/astronaut.NOTICE.txt).
 TEST(SdkDetectorShippedModel, FindsTheAstronautsFaceWithItsLandmarksOnIt) {
   const std::filesystem::path model = std::filesystem::path(EKYC_SDK_ASSET_ROOT) / kFaceDetectorAsset;
-  const std::filesystem::path photo = "/usr/lib/python3/dist-packages/imageio/resources/images/astronaut.png";
-  if (!std::filesystem::exists(model)) GTEST_SKIP() << "no shipped detector at " << model;
-  const std::optional<RgbaImage> image = readPng(photo);
-  if (!image) GTEST_SKIP() << "no photo at " << photo;
+  ASSERT_TRUE(std::filesystem::exists(model)) << "no shipped detector at " << model;
+  const RgbaImage image = testing::readPpm(std::filesystem::path(EKYC_MODEL_SAMPLES) / "astronaut.ppm");
 
   Detector detector(std::make_shared<Interpreter>(Model::fromFile(model), InterpreterOptions{.threads = 2}));
-  const auto faces = detector.predict(*image);
+  const auto faces = detector.predict(image);
   ASSERT_TRUE(faces);
   ASSERT_EQ(faces->size(), 1u);
   const Detection& face = faces->front();
-  // The face lies in the upper middle of the 512 x 512 portrait.
+  // The face lies in the upper middle of the portrait.
   EXPECT_GT(face.xMin, 0.25);
   EXPECT_LT(face.xMin + face.width, 0.7);
   EXPECT_GT(face.yMin, 0.0);

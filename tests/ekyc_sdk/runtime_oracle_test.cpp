@@ -260,7 +260,7 @@ TEST(SdkOracleFloat16, DequantizedWeightsMatchTheirFloat32Twin) {
   expectAgreement(build(true), 5, &twin);
 }
 
-// The shipped models, where the asset folder has them.
+// The three shipped models.
 TEST(SdkOracleShippedModels, AgreeWithArmnnReference) {
   const std::filesystem::path root = EKYC_SDK_ASSET_ROOT;
   int found = 0;
@@ -273,7 +273,7 @@ TEST(SdkOracleShippedModels, AgreeWithArmnnReference) {
     SCOPED_TRACE(path.string());
     expectAgreement(bytes, 11);
   }
-  if (found == 0) GTEST_SKIP() << "no model files under " << root / "models";
+  EXPECT_EQ(found, 3) << "model files missing under " << root / "models";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
+#include "apis/network_transport.h"
 #include "app/app_data.h"
 #include "components/alert_dialog.h"
 #include "flow_fixture.h"
+#include "log_capture.h"
 #include "step_one/ekyc_step_one_notifier.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +102,13 @@ TEST_F(StepOneTest, TheIdErrorGoesWithTheNextKeystroke) {
   driver.type(QStringLiteral("stepOne.idNumber.input"), QStringLiteral("5"));
   EXPECT_TRUE(shownIdError().isEmpty());
   EXPECT_EQ(notifier().idNumber(), QStringLiteral("12345"));
+  EXPECT_TRUE(notifier().idNumberError().isEmpty()) << "the notifier forgets it too";
+  // The twelfth digit rebuilds the screen, making the field anew from the notifier: the
+  // error stays gone.
+  driver.type(QStringLiteral("stepOne.idNumber.input"), QStringLiteral("6789012"));
+  driver.pump(50);
+  EXPECT_EQ(notifier().idNumber(), QStringLiteral("123456789012"));
+  EXPECT_TRUE(shownIdError().isEmpty());
 }
 
 TEST_F(StepOneTest, OtpCodesOpenTheOtpScreenWithTheirCode) {
@@ -154,10 +163,32 @@ TEST_F(StepOneTest, ABrokenReplyOnlyReleasesTheButton) {
   EXPECT_FALSE(notifier().isLoading());
 }
 
+TEST_F(StepOneTest, ARegistrationNeverAnsweredReleasesTheButtonAtTheTimeout) {
+  setRequestTimeout(std::chrono::milliseconds(300));
+  testing::ScriptedReply silent;
+  silent.hold = true;
+  server.enqueue(silent);
+  testing::LogCapture log;
+  enter(QStringLiteral("0912345678"), QStringLiteral("123456789012"));
+  submit();
+  ASSERT_TRUE(waitForRequests(1));
+  EXPECT_TRUE(notifier().isLoading());
+  EXPECT_TRUE(driver.property(QStringLiteral("stepOne.submit"), "isLoading").toBool());
+  ASSERT_TRUE(driver.waitFor([&] { return !notifier().isLoading(); }, 5000));
+  EXPECT_FALSE(driver.property(QStringLiteral("stepOne.submit"), "isLoading").toBool());
+  EXPECT_TRUE(log.contains(QStringLiteral("no reply within 300 ms")));
+  EXPECT_EQ(driver.navigator().routeNames(), QStringList{"EKycStepOne"});
+  EXPECT_TRUE(toasts.empty()) << "a transport failure is only logged here";
+}
+
 TEST_F(StepOneTest, LeadTwoAsksAboutThePhoneAndCanReplaceIt) {
   registerWith(registration("LEAD-02", R"({"phoneDB":"0909000111"})"));
   ASSERT_EQ(driver.navigator().topName(), QStringLiteral("alert_dialog_lead_02"));
   ASSERT_TRUE(driver.waitForItem(QStringLiteral("alertDialog.line0")));
+  EXPECT_EQ(driver.property(QStringLiteral("alertDialog.title"), "text").toString(), QStringLiteral("Thông báo"));
+  EXPECT_FALSE(driver.find(QStringLiteral("alertDialog.line1")));
+  EXPECT_EQ(driver.navigator().topScreenState()->property("buttons").toStringList(),
+            (QStringList{"Sử dụng SĐT mới", "Tiếp tục sử dụng SĐT cũ"}));
   EXPECT_EQ(driver.property(QStringLiteral("alertDialog.line0"), "text").toString(),
             QStringLiteral("Quý khách đã có bản ghi trước đó với số điện thoại 0909000111, quý khách có chắc muốn "
                            "thay đổi số điện thoại không?"));

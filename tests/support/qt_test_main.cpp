@@ -1,4 +1,7 @@
-// main() of the Qt test binaries: a headless QGuiApplication with the pinned style.
+// main() of the Qt test binaries: a headless QGuiApplication with the pinned style, and no
+// way out of this machine.
+#include "loopback_guard.h"
+
 #include <QGuiApplication>
 #include <QQuickStyle>
 
@@ -10,5 +13,6 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   QGuiApplication app(argc, argv);
   QQuickStyle::setStyle(QStringLiteral("Basic"));
+  ekyc::testing::installTestLoopbackGuard();
   return RUN_ALL_TESTS();
 }

@@ -103,6 +103,21 @@ void RecordingServer::answer(QTcpSocket* socket) {
     reply = std::move(_script.front());
     _script.pop_front();
   }
+  if (reply.hold) {
+    reply.hold = false;
+    _held.emplace_back(socket, std::move(reply));
+    return;
+  }
+  write(socket, reply);
+}
+
+void RecordingServer::releaseHeld() {
+  for (auto& [socket, reply] : std::exchange(_held, {})) {
+    if (socket && socket->state() == QAbstractSocket::ConnectedState) write(socket, reply);
+  }
+}
+
+void RecordingServer::write(QTcpSocket* socket, const ScriptedReply& reply) {
   if (reply.dropConnection) {
     socket->abort();
     return;

@@ -5,13 +5,13 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <deque>
 #include <vector>
-
-class QTcpSocket;
 
 namespace ekyc::testing {
 
@@ -44,6 +44,7 @@ struct ScriptedReply {
   QByteArray contentType = "application/json";
   bool dropConnection = false;  // close the socket without answering
   QByteArray raw;               // when set: written as it is in place of the reply, then the socket closes
+  bool hold = false;            // keep the connection open, unanswered, until releaseHeld()
 };
 
 // A loopback HTTP/1.1 server on the test's event loop: records every request and answers
@@ -56,6 +57,9 @@ class RecordingServer : public QObject {
   void enqueue(ScriptedReply reply) { _script.push_back(std::move(reply)); }
   void enqueueJson(int status, const QByteArray& body) { enqueue({status, body, "application/json", false}); }
 
+  // Answers every held request with its scripted reply (a late reply).
+  void releaseHeld();
+
   const std::vector<RecordedRequest>& requests() const { return _requests; }
   const RecordedRequest& last() const { return _requests.back(); }
 
@@ -63,11 +67,13 @@ class RecordingServer : public QObject {
   void accept();
   void read(QTcpSocket* socket);
   void answer(QTcpSocket* socket);
+  void write(QTcpSocket* socket, const ScriptedReply& reply);
 
   QTcpServer _server;
   QHash<QTcpSocket*, QByteArray> _buffers;
   std::deque<ScriptedReply> _script;
   std::vector<RecordedRequest> _requests;
+  std::vector<std::pair<QPointer<QTcpSocket>, ScriptedReply>> _held;
 };
 
 }  // namespace ekyc::testing

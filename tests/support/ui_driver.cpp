@@ -1,10 +1,12 @@
 #include "ui_driver.h"
 
 #include "apis/api_helper.h"
+#include "apis/network_transport.h"
 #include "app/app_config.h"
 #include "app/app_data.h"
 #include "app/host/host_channels.h"
 #include "app/platform/operating_system.h"
+#include "components/ekyc_kit.h"
 #include "components/toast_helper.h"
 
 #include <QCoreApplication>
@@ -28,12 +30,14 @@ void collect(QQuickItem* item, const QString& objectName, QList<QQuickItem*>& fo
 
 void resetProcessState() {
   AppConfig::instance().resetForTest();
+  AppConfig::instance().setDefaultLogoUrl(EKycKit::instance().bundledLogoUrl());
   AppConfig::instance().setBuildContext(nullptr);
   AppData::instance().resetForTest();
   ToastHelper::resetForTest();
   HostChannels::setBridge(nullptr);
   UrlOpener::setShared(nullptr);
   ApiHelper::setBaseUrlOverride(std::nullopt);
+  setRequestTimeout(std::nullopt);
   setOperatingSystemOverride(std::nullopt);
 }
 
@@ -50,6 +54,7 @@ UiDriver::UiDriver(Options options) : _options(std::move(options)), _cameras(_op
   moduleOptions.urlOpener = &_urlOpener;
   moduleOptions.screenSize = _options.screenSize;
   moduleOptions.bottomInset = _options.bottomInset;
+  moduleOptions.networkAccessManagerFactory = &_network;
   _module = std::make_unique<EKycModule>(moduleOptions);
 }
 

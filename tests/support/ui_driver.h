@@ -4,6 +4,7 @@
 #include "app/platform/simulated_camera_facility.h"
 #include "app/platform/url_opener.h"
 #include "fake_host_bridge.h"
+#include "loopback_guard.h"
 
 #include <QQuickItem>
 #include <QSize>
@@ -14,7 +15,8 @@
 
 namespace ekyc::testing {
 
-// Puts the process-wide state back to what a new process starts with.
+// Puts the process-wide state back to what a new process starts with, with the bundled
+// logo as the default one (the build's default lies outside this machine).
 void resetProcessState();
 
 // Runs the whole module in-process, headless, and drives it the way a finger would:
@@ -73,6 +75,7 @@ class UiDriver {
   FakeHostBridge _host;
   SimulatedCameraFacility _cameras;
   RecordingUrlOpener _urlOpener;
+  LoopbackOnlyNetworkFactory _network;
   std::unique_ptr<EKycModule> _module;
 };
 

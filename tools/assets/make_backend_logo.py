@@ -1,5 +1,7 @@
 #!/usr/bin/python3
-"""Draws the bank logo the reference backend serves (tools/reference_backend/data/logo.png).
+"""Draws the bank logo the reference backend serves (tools/reference_backend/data/logo.png),
+and the module's bundled copy that the banner shows when a logo cannot be loaded
+(assets/images/logo_default.png).
 
 A 3:1 picture, the ratio the desktop host announces. Run from the repository root.
 """
@@ -15,3 +17,4 @@ draw.polygon([(70, 70), (130, 70), (80, 130), (130, 130)], outline=(255, 255, 25
 font = ImageFont.truetype("assets/fonts/svn_gilroy_bold.ttf", 96)
 draw.text((190, 48), "Zabrel", font=font, fill=GREEN)
 image.save("tools/reference_backend/data/logo.png")
+image.save("assets/images/logo_default.png")

@@ -6,6 +6,9 @@
 #include <QMetaObject>
 #include <QVariantMap>
 
+#include "../log.h"
+
+#include <atomic>
 #include <coroutine>
 #include <memory>
 
@@ -28,7 +31,13 @@ class HostCallAwaiter {
 
   void await_suspend(std::coroutine_handle<> handle) {
     auto* bridge = bridgeSlot();
-    auto deliver = [this, handle](HostReply reply) {
+    // An adapter that answers twice must not resume the waiting call twice.
+    auto answered = std::make_shared<std::atomic_bool>(false);
+    auto deliver = [this, handle, answered, channel = _channel, method = _method](HostReply reply) {
+      if (answered->exchange(true)) {
+        appLog(QStringLiteral("HOST: a second answer to %1/%2 is ignored").arg(channel, method));
+        return;
+      }
       QMetaObject::invokeMethod(
           QCoreApplication::instance(),
           [this, handle, reply = std::move(reply)]() mutable {

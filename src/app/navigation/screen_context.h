@@ -18,6 +18,8 @@ struct ScreenContext {
   }
 
   explicit operator bool() const { return !navigator.isNull(); }
+  // False once the screen has left the stack: a reply that arrives for it then changes nothing.
+  bool isOnStack() const { return navigator && navigator->contains(routeId); }
   // Closes this screen wherever it stands; what lies above it stays.
   bool close() const { return navigator && navigator->dismiss(routeId); }
 };

@@ -51,7 +51,7 @@ Rectangle {
                     text: modelData
                     padding: 10
                     color: ekycKit.brandColor
-                    font.family: ekycKit.semiboldFamily
+                    font.family: ekycKit.mediumFamily
                     font.pixelSize: 15
 
                     MouseArea {

@@ -17,12 +17,20 @@ Item {
     height: shownHeight
 
     Image {
+        id: logo
+
+        // The configured logo did not load: the module's own stands in its place.
+        property bool failed: false
+        readonly property string configured: ekycKit.logoUrl
+
         objectName: "banner.logo"
         anchors.fill: parent
         anchors.margins: 4
         fillMode: Image.PreserveAspectFit
-        source: ekycKit.logoUrl
-        visible: ekycKit.logoUrl !== ""
+        source: failed ? ekycKit.bundledLogoUrl : configured
+        visible: configured !== ""
         asynchronous: true
+        onConfiguredChanged: failed = false
+        onStatusChanged: if (status === Image.Error) failed = true
     }
 }

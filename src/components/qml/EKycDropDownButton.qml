@@ -24,5 +24,10 @@ ComboBox {
         anchors.verticalCenter: parent.verticalCenter
     }
 
-    onActivated: (position) => root.changed(position >= 0 && position < items.length ? items[position].index : undefined)
+    onActivated: (position) => {
+        root.changed(position >= 0 && position < items.length ? items[position].index : undefined)
+        // A pick moves the box's own index and drops the binding: the shown entry is always
+        // the parent's selectedIndex, whatever the parent made of the pick.
+        currentIndex = Qt.binding(() => root.selectedIndex)
+    }
 }

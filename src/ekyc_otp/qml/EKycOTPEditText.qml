@@ -14,7 +14,7 @@ TextField {
     horizontalAlignment: TextInput.AlignHCenter
     maximumLength: 1
     inputMethodHints: Qt.ImhDigitsOnly
-    font.family: ekycKit.semiboldFamily
+    font.family: ekycKit.mediumFamily
     font.pixelSize: 22
     color: "#1F2A37"
     background: Rectangle {

@@ -60,7 +60,7 @@ Rectangle {
             text: "Gửi lại mã OTP"
             padding: 8
             color: page.screenState.canResend ? ekycKit.brandColor : "#6D767E"
-            font.family: ekycKit.semiboldFamily
+            font.family: ekycKit.mediumFamily
             font.pixelSize: 15
 
             MouseArea {

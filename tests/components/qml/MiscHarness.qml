@@ -18,7 +18,7 @@ Rectangle {
             objectName: "dropDown"
             width: parent.width
             items: screenState.dropDownItems
-            selectedIndex: 1
+            selectedIndex: screenState.dropDownSelected
             onChanged: (index) => screenState.record("dropDown", index)
         }
         EKycLabelInfoCMND { objectName: "placeOfIssue"; label: "Nơi cấp"; value: "Cục Cảnh sát quản lý hành chính về trật tự xã hội" }
