@@ -1,6 +1,7 @@
 #include "flow_run.h"
 
 #include "apis/api_helper.h"
+#include "apis/network_transport.h"
 #include "app/host/desktop_host_bridge.h"
 #include "app/log.h"
 #include "contact_sheet.h"
@@ -44,6 +45,7 @@ RunResult runScenario(const Scenario& scenario, const RunOptions& options) {
 
   RunRecorder recorder;
   recorder.setContractCheck(options.checkContract);
+  QString backendUrl;
 
   DesktopHostBridge::Options hostOptions;
   hostOptions.configAnswer = DesktopHostBridge::defaultConfigAnswer(options.logoUrl);
@@ -59,11 +61,13 @@ RunResult runScenario(const Scenario& scenario, const RunOptions& options) {
     testing::UiDriver driver(driverOptions);
     // The driver starts from a fresh process's state; the backend address goes in after it.
     ApiHelper::setBaseUrlOverride(options.backendUrl);
+    if (options.requestTimeoutMs) setRequestTimeout(std::chrono::milliseconds(*options.requestTimeoutMs));
+    backendUrl = ApiHelper::getUrl();
     const bool started = driver.start();
     recorder.watch(driver.navigator(), driver.window());
 
     int shot = 0;
-    WalkContext context{driver, scenario, recorder, {}, ApiHelper::getUrl(), options.adminControl};
+    WalkContext context{driver, scenario, recorder, {}, backendUrl, options.adminControl};
     context.shoot = [&](const QString& name) {
       driver.pump(400);  // let images and transitions settle
       const QString path = outputDir.filePath(QStringLiteral("%1_%2.png").arg(++shot, 2, 10, QLatin1Char('0')).arg(name));
@@ -98,7 +102,7 @@ RunResult runScenario(const Scenario& scenario, const RunOptions& options) {
   }
 
   OJson report{{"scenario", scenarioToJson(scenario)},
-               {"backend", ApiHelper::getUrl().toStdString()},
+               {"backend", backendUrl.toStdString()},
                {"endScreen", scenario.endScreen.toStdString()},
                {"reachedEnd", result.reachedEnd},
                {"endedOn", result.endedOn.toStdString()},
@@ -109,7 +113,6 @@ RunResult runScenario(const Scenario& scenario, const RunOptions& options) {
   result.report = report;
   result.reportPath = outputDir.filePath(QStringLiteral("report.json"));
   if (!writeText(result.reportPath, QByteArray::fromStdString(report.dump(2)))) result.reportPath.clear();
-  ApiHelper::setBaseUrlOverride(std::nullopt);
   return result;
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 namespace ekyc::flow {
 
 struct RunOptions {
@@ -15,6 +17,7 @@ struct RunOptions {
   QString logoUrl;            // the logo the simulated host configures; empty: the bundled one
   bool checkContract = false;
   bool printHostCalls = false;  // the simulated host writes each call to standard output
+  std::optional<int> requestTimeoutMs;  // the request layer's time limit; none: the build's
 };
 
 struct RunResult {

@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
   const QCommandLineOption hostLog(QStringLiteral("host-log"), QStringLiteral("File that records every host call."), QStringLiteral("file"));
   const QCommandLineOption phone(QStringLiteral("phone"), QStringLiteral("Mobile number to register (over the scenario's)."), QStringLiteral("digits"));
   const QCommandLineOption idNumber(QStringLiteral("id-number"), QStringLiteral("ID number to register (over the scenario's)."), QStringLiteral("digits"));
-  parser.addOptions({screenshots, scenarioFile, printScenario, backendUrl, adminControl, checkContract, stateDir, hostLog, phone, idNumber});
+  const QCommandLineOption requestTimeout(QStringLiteral("request-timeout-ms"), QStringLiteral("Time limit of each request (the build's value otherwise)."), QStringLiteral("ms"));
+  parser.addOptions({screenshots, scenarioFile, printScenario, backendUrl, adminControl, checkContract, stateDir, hostLog, phone, idNumber, requestTimeout});
   parser.process(app);
 
   QString error;
@@ -53,6 +54,15 @@ int main(int argc, char** argv) {
   run.hostLogPath = parser.value(hostLog);
   run.checkContract = parser.isSet(checkContract);
   run.printHostCalls = true;
+  if (parser.isSet(requestTimeout)) {
+    bool ok = false;
+    const int ms = parser.value(requestTimeout).toInt(&ok);
+    if (!ok || ms <= 0) {
+      std::fprintf(stderr, "FLOW: --request-timeout-ms takes a positive number of milliseconds\n");
+      return 2;
+    }
+    run.requestTimeoutMs = ms;
+  }
   std::unique_ptr<ekyc::ReferenceBackendProcess> backend;
   if (parser.isSet(backendUrl)) {
     run.backendUrl = parser.value(backendUrl);

@@ -154,8 +154,11 @@ void ReferenceBackend::installHandlers() {
 
   server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
     if (!res.has_header(kOmitHeader)) return;
-    const auto member = res.get_header_value(kOmitHeader);
-    res.set_content(omitMember(res.body, member), res.get_header_value("Content-Type").c_str());
+    const std::string member = res.get_header_value(kOmitHeader);
+    const std::string contentType = res.get_header_value("Content-Type");  // set_content drops the header first
+    res.set_content(omitMember(res.body, member), contentType);
+    // The length was already worked out for the whole reply.
+    if (res.headers.erase("Content-Length") > 0) res.set_header("Content-Length", std::to_string(res.body.size()));
   });
 
   server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
