@@ -83,8 +83,12 @@ RunResult runScenario(const Scenario& scenario, const RunOptions& options) {
       result.failure = walkScreens(context, [&](const QString& top) { return top == scenario.endScreen; });
       result.endedOn = driver.navigator().topName();
       result.reachedEnd = result.failure.isEmpty();
-      context.shoot(result.reachedEnd ? QStringLiteral("end_") + result.endedOn
-                                      : QStringLiteral("stopped_on_") + result.endedOn);
+      // The last walk may have taken this very state already.
+      const auto& shots = recorder.screenshots();
+      if (!result.reachedEnd || shots.empty() || !shots.back().name.endsWith(result.endedOn)) {
+        context.shoot(result.reachedEnd ? QStringLiteral("end_") + result.endedOn
+                                        : QStringLiteral("stopped_on_") + result.endedOn);
+      }
     }
   }
   result.durationMs = clock.elapsed();

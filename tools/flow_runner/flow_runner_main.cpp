@@ -9,6 +9,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
+#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -36,16 +37,18 @@ int main(int argc, char** argv) {
   parser.process(app);
 
   QString error;
-  auto scenario = parser.isSet(scenarioFile) ? ekyc::flow::readScenarioFile(parser.value(scenarioFile), &error)
-                                             : std::optional(ekyc::flow::defaultScenario());
-  if (!scenario) {
+  auto scenarios = parser.isSet(scenarioFile) ? ekyc::flow::readScenarioFile(parser.value(scenarioFile), &error)
+                                              : std::optional(ekyc::flow::defaultScenarios());
+  if (!scenarios) {
     std::fprintf(stderr, "FLOW: %s\n", qPrintable(error));
     return 2;
   }
-  if (parser.isSet(phone)) scenario->phone = parser.value(phone);
-  if (parser.isSet(idNumber)) scenario->idNumber = parser.value(idNumber);
+  if (parser.isSet(phone)) scenarios->front().phone = parser.value(phone);
+  if (parser.isSet(idNumber)) scenarios->front().idNumber = parser.value(idNumber);
   if (parser.isSet(printScenario)) {
-    std::printf("%s\n", ekyc::flow::scenarioToJson(*scenario).dump(2).c_str());
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const auto& scenario : *scenarios) list.push_back(ekyc::flow::scenarioToJson(scenario));
+    std::printf("%s\n", (list.size() == 1 ? list[0] : list).dump(2).c_str());
     return 0;
   }
 
@@ -78,12 +81,22 @@ int main(int argc, char** argv) {
     run.adminControl = true;
   }
 
-  std::printf("FLOW: scenario \"%s\" against %s, to end on %s\n", qPrintable(scenario->name), qPrintable(run.backendUrl),
-              qPrintable(scenario->endScreen));
-  std::fflush(stdout);
-  const ekyc::flow::RunResult result = ekyc::flow::runScenario(*scenario, run);
-  std::printf("%s\n", qPrintable(ekyc::flow::runSummary(result)));
-  std::fflush(stdout);
+  // The first scenario writes into the folder itself, each further one into a folder of its name.
+  bool allReached = true;
+  const QString outputDir = run.outputDir;
+  for (std::size_t i = 0; i < scenarios->size(); ++i) {
+    const ekyc::flow::Scenario& scenario = (*scenarios)[i];
+    QString folder = scenario.name;
+    folder.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
+    run.outputDir = i == 0 ? outputDir : QDir(outputDir).filePath(folder);
+    std::printf("FLOW: scenario \"%s\" against %s, to end on %s\n", qPrintable(scenario.name),
+                qPrintable(run.backendUrl), qPrintable(scenario.endScreen));
+    std::fflush(stdout);
+    const ekyc::flow::RunResult result = ekyc::flow::runScenario(scenario, run);
+    std::printf("%s\n", qPrintable(ekyc::flow::runSummary(result)));
+    std::fflush(stdout);
+    allReached = allReached && result.reachedEnd;
+  }
   if (backend) std::printf("FLOW: backend log %s\n", qPrintable(backend->logPath()));
-  return result.reachedEnd ? 0 : 1;
+  return allReached ? 0 : 1;
 }

@@ -30,6 +30,7 @@ QString walkStepOneAndOtp(testing::UiDriver& driver, const WalkOptions& options)
   const QString next = driver.navigator().topName();
   appLog(QStringLiteral("FLOW: the backend's step code led to ") + next);
   context.shoot(QStringLiteral("after_otp_") + next);
+  if (next == QLatin1String("EKycStepTwo") && options.stepTwoWay) return walkStepTwo(driver, options, context.shoot);
   return {};
 }
 

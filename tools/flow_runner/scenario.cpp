@@ -92,8 +92,8 @@ const char* otpSourceName(OtpSource::Kind kind) {
 
 Scenario defaultScenario() {
   Scenario scenario;
-  // The furthest screen this build walks to: the step 2 screen, which is not built yet.
-  scenario.endScreen = QStringLiteral("EKycStepTwo");
+  // The furthest screen this build walks to: step 3's, which is not built yet.
+  scenario.endScreen = QStringLiteral("EKycStepThree");
   return scenario;
 }
 
@@ -149,7 +149,16 @@ std::optional<Scenario> scenarioFromJson(const nlohmann::json& json, QString* er
   return scenario;
 }
 
-std::optional<Scenario> readScenarioFile(const QString& path, QString* error) {
+std::vector<Scenario> defaultScenarios() {
+  Scenario second = defaultScenario();
+  second.name = QStringLiteral("second_applicant");
+  second.idNumber = QStringLiteral("079203005686");
+  second.phone = QStringLiteral("0933335686");
+  second.accountNumberWay = QStringLiteral("tail");
+  return {defaultScenario(), second};
+}
+
+std::optional<std::vector<Scenario>> readScenarioFile(const QString& path, QString* error) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     if (error) *error = QStringLiteral("cannot read the scenario file ") + path;
@@ -160,7 +169,17 @@ std::optional<Scenario> readScenarioFile(const QString& path, QString* error) {
     if (error) *error = QStringLiteral("the scenario file %1 is not JSON").arg(path);
     return std::nullopt;
   }
-  return scenarioFromJson(json, error);
+  std::vector<Scenario> scenarios;
+  for (const auto& item : json.is_array() ? json : nlohmann::json::array({json})) {
+    auto scenario = scenarioFromJson(item, error);
+    if (!scenario) return std::nullopt;
+    scenarios.push_back(std::move(*scenario));
+  }
+  if (scenarios.empty()) {
+    if (error) *error = QStringLiteral("the scenario file %1 holds no scenario").arg(path);
+    return std::nullopt;
+  }
+  return scenarios;
 }
 
 nlohmann::ordered_json scenarioToJson(const Scenario& s) {

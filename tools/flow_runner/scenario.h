@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <vector>
 
 namespace ekyc::flow {
 
@@ -48,13 +49,18 @@ struct Scenario {
   int retries = 2;
 };
 
-// The built-in scenario: as far through the flow as this build's screens reach.
+// The built-in scenario: as far through the flow as this build's screens reach, the phone
+// number as account number.
 Scenario defaultScenario();
+// What the main command runs: the built-in scenario, then a second applicant who searches a
+// special number by its tail digits and takes a free one.
+std::vector<Scenario> defaultScenarios();
 
 // Reads a scenario; members left out keep the default scenario's values. Fails with a
 // message naming the member on anything else than the documented kinds.
 std::optional<Scenario> scenarioFromJson(const nlohmann::json& json, QString* error);
-std::optional<Scenario> readScenarioFile(const QString& path, QString* error);
+// A file holds one scenario (an object) or several (an array of them), run one after another.
+std::optional<std::vector<Scenario>> readScenarioFile(const QString& path, QString* error);
 nlohmann::ordered_json scenarioToJson(const Scenario& scenario);
 
 }  // namespace ekyc::flow

@@ -5,6 +5,7 @@
 #include "components/toast_helper.h"
 #include "walk_otp.h"
 #include "walk_step_one.h"
+#include "walk_step_two.h"
 
 #include <QElapsedTimer>
 
@@ -24,6 +25,7 @@ const QHash<QString, ScreenWalk>& screenWalks() {
   static const QHash<QString, ScreenWalk> walks{
       {QStringLiteral("EKycStepOne"), walkStepOneScreen},
       {QStringLiteral("EKycOtp"), walkOtpScreen},
+      {QStringLiteral("EKycStepTwo"), walkStepTwoScreen},
   };
   return walks;
 }
