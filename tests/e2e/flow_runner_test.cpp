@@ -198,7 +198,10 @@ TEST_F(FlowRunnerTest, TheRunnerWalksAnyBackendUrlFromAScenarioFileAndExitsByThe
   EXPECT_TRUE(summary.contains(QStringLiteral("contract check: 0 deviation(s)"))) << summary.toStdString();
   QFile reportFile(output.filePath(QStringLiteral("EKycStepTwo/report.json")));
   ASSERT_TRUE(reportFile.open(QIODevice::ReadOnly));
-  const Json report = Json::parse(reportFile.readAll().toStdString());
+  const QByteArray reportText = reportFile.readAll();
+  EXPECT_FALSE(reportText.contains(ReferenceBackendProcess::kDevelopmentOtp)) << "no OTP in the report";
+  EXPECT_FALSE(reportText.contains("Bearer")) << "no token in the report";
+  const Json report = Json::parse(reportText.toStdString());
   EXPECT_EQ(report["reachedEnd"], true);
   EXPECT_EQ(report["backend"], backend->baseUrl().toStdString());
   EXPECT_EQ(report["scenario"]["name"], "bank check");

@@ -123,7 +123,13 @@ QString walkStepTwoScreen(WalkContext& context) {
   options.tailNumber = scenario.tailNumber;
   options.tailRange = scenario.tailRange;
   if (context.visit == 1) context.shoot(QStringLiteral("step_two"));
-  return walkStepTwo(context.driver, options, context.shoot);
+  const QString failure = walkStepTwo(context.driver, options, context.shoot);
+  // Still on step 2 (a refused choice, a failed request): the loop comes back and tries again.
+  if (!failure.isEmpty() && context.driver.navigator().topName() == QLatin1String("EKycStepTwo")) {
+    context.recorder.recordNote(QStringLiteral("step 2: ") + failure);
+    return {};
+  }
+  return failure;
 }
 
 }  // namespace ekyc::flow
