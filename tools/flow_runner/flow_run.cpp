@@ -5,6 +5,7 @@
 #include "app/host/desktop_host_bridge.h"
 #include "app/log.h"
 #include "contact_sheet.h"
+#include "flow_walk.h"
 #include "recording_host_bridge.h"
 #include "run_recorder.h"
 #include "screen_walk.h"
@@ -69,11 +70,8 @@ RunResult runScenario(const Scenario& scenario, const RunOptions& options) {
     int shot = 0;
     WalkContext context{driver, scenario, recorder, {}, backendUrl, options.adminControl};
     context.shoot = [&](const QString& name) {
-      driver.pump(400);  // let images and transitions settle
-      const QString path = outputDir.filePath(QStringLiteral("%1_%2.png").arg(++shot, 2, 10, QLatin1Char('0')).arg(name));
-      const bool saved = driver.screenshot(path);
-      appLog(saved ? QStringLiteral("FLOW: screenshot ") + path : QStringLiteral("FLOW: could not write ") + path);
-      if (saved) recorder.recordScreenshot(name, path);
+      const bool saved = saveScreenshot(driver, options.outputDir, ++shot, name);
+      if (saved) recorder.recordScreenshot(name, screenshotPath(options.outputDir, shot, name));
       return saved;
     };
 

@@ -7,6 +7,18 @@
 
 namespace ekyc::flow {
 
+QString screenshotPath(const QString& dir, int number, const QString& name) {
+  return QDir(dir).filePath(QStringLiteral("%1_%2.png").arg(number, 2, 10, QLatin1Char('0')).arg(name));
+}
+
+bool saveScreenshot(testing::UiDriver& driver, const QString& dir, int number, const QString& name) {
+  driver.pump(400);  // let images and transitions settle
+  const QString path = screenshotPath(dir, number, name);
+  const bool saved = driver.screenshot(path);
+  appLog(saved ? QStringLiteral("FLOW: screenshot ") + path : QStringLiteral("FLOW: could not write ") + path);
+  return saved;
+}
+
 QString walkStepOneAndOtp(testing::UiDriver& driver, const WalkOptions& options) {
   Scenario scenario;
   scenario.idNumber = options.idNumber;
@@ -18,11 +30,7 @@ QString walkStepOneAndOtp(testing::UiDriver& driver, const WalkOptions& options)
   recorder.watch(driver.navigator(), driver.window());
   int shot = 0;
   WalkContext context{driver, scenario, recorder, {}, {}};
-  context.shoot = [&](const QString& name) {
-    driver.pump(400);  // let images and transitions settle
-    const QString path = QDir(options.screenshotDir).filePath(QStringLiteral("%1_%2.png").arg(++shot, 2, 10, QLatin1Char('0')).arg(name));
-    return driver.screenshot(path);
-  };
+  context.shoot = [&](const QString& name) { return saveScreenshot(driver, options.screenshotDir, ++shot, name); };
   const QString failure = walkScreens(context, [](const QString& top) {
     return top != QLatin1String("EKycStepOne") && top != QLatin1String("EKycOtp");
   });

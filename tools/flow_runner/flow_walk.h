@@ -21,6 +21,11 @@ struct WalkOptions {
   QString tailRange = QStringLiteral("3-6");  // the range the digits choose
 };
 
+// "<dir>/<NN>_<name>.png".
+QString screenshotPath(const QString& dir, int number, const QString& name);
+// Lets the screen settle, then saves screenshotPath(...) and logs where it went.
+bool saveScreenshot(testing::UiDriver& driver, const QString& dir, int number, const QString& name);
+
 // Walks from step 1 through the OTP (and step 2 when the step code leads there) as an
 // applicant would, one screenshot per screen.
 // Returns an empty text when it got through, otherwise what went wrong.
