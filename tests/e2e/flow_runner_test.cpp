@@ -105,6 +105,7 @@ struct FaultRow {
 TEST_F(FlowRunnerTest, OneFailingRequestIsSeenTriedAgainAndTheWalkStillEnds) {
   constexpr const char* kRegister = "user-api/lead-auth/public/api/register";
   constexpr const char* kConfirm = "user-api/lead-auth/public/api/confirmOTP";
+  constexpr const char* kChoose = "user-api/lead-auth/private/api/select/special-account";
   constexpr const char* kGeneric = "Đã có lỗi xảy ra vui lòng thử lại sau";
   const std::vector<FaultRow> table{
       {"register answers 500", kRegister, {{"action", "http500"}}, kGeneric, std::nullopt},
@@ -116,6 +117,7 @@ TEST_F(FlowRunnerTest, OneFailingRequestIsSeenTriedAgainAndTheWalkStillEnds) {
       {"the OTP confirmation answers after the time limit", kConfirm, {{"action", "delay"}, {"delayMs", 2500}},
        nullptr, 1200},
       {"the OTP confirmation drops the connection", kConfirm, {{"action", "drop"}}, nullptr, std::nullopt},
+      {"the account number choice answers 500", kChoose, {{"action", "http500"}}, kGeneric, std::nullopt},
   };
   for (const FaultRow& row : table) {
     SCOPED_TRACE(row.name);
@@ -123,7 +125,8 @@ TEST_F(FlowRunnerTest, OneFailingRequestIsSeenTriedAgainAndTheWalkStillEnds) {
     rule["path"] = row.path;
     rule["times"] = 1;
     ASSERT_TRUE(flow::setBackendScenario(backend->baseUrl(), QByteArray::fromStdString(rule.dump())));
-    const flow::Scenario scenario = freshScenario();
+    flow::Scenario scenario = freshScenario();
+    scenario.stepTimeoutMs = 8000;  // step 2's walk waits this long before it sees it did not go on
     const flow::RunResult result = run(scenario, false, row.timeoutMs);
     EXPECT_TRUE(result.reachedEnd) << result.failure.toStdString();
     EXPECT_EQ(result.endedOn, scenario.endScreen);
