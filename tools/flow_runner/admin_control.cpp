@@ -3,28 +3,30 @@
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QTimer>
 #include <nlohmann/json.hpp>
 
 namespace ekyc::flow {
 namespace {
 
 bool postAdmin(const QString& backendUrl, const char* path, const QByteArray& body) {
+  return !postJson(backendUrl + QString::fromLatin1(path), body).isEmpty();
+}
+
+}  // namespace
+
+QByteArray postJson(const QString& url, const QByteArray& body) {
   QNetworkAccessManager network;
-  QNetworkRequest request(QUrl(backendUrl + QString::fromLatin1(path)));
+  QNetworkRequest request{QUrl(url)};
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
   request.setTransferTimeout(10000);
   QNetworkReply* reply = network.post(request, body);
   QEventLoop loop;
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
   loop.exec();
-  const bool ok = reply->error() == QNetworkReply::NoError &&
-                  reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+  const QByteArray answer = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
   reply->deleteLater();
-  return ok;
+  return answer;
 }
-
-}  // namespace
 
 bool moveLead(const QString& backendUrl, const QString& pid, const QString& lastStep, const QString& type) {
   const nlohmann::ordered_json body{

@@ -5,6 +5,10 @@
 
 namespace ekyc::flow {
 
+// Posts a JSON body; the reply body, or an empty one when the request failed (no reply, or a
+// status other than 2xx).
+QByteArray postJson(const QString& url, const QByteArray& body);
+
 // The reference backend's loopback admin paths (it must run with --admin). Each returns
 // false when the backend did not take the request.
 

@@ -155,7 +155,14 @@ std::vector<Scenario> defaultScenarios() {
   second.idNumber = QStringLiteral("079203005686");
   second.phone = QStringLiteral("0933335686");
   second.accountNumberWay = QStringLiteral("tail");
-  return {defaultScenario(), second};
+  // A resumed application at the end of step 3: step 4.1 filled in, on to step 4.2.
+  Scenario third = defaultScenario();
+  third.name = QStringLiteral("step_four_one");
+  third.idNumber = QStringLiteral("079203004141");
+  third.phone = QStringLiteral("0912345041");
+  third.resumeAt = QStringLiteral("3-3");
+  third.endScreen = QStringLiteral("EKycStepFourPointTwo");
+  return {defaultScenario(), second, third};
 }
 
 std::optional<std::vector<Scenario>> readScenarioFile(const QString& path, QString* error) {

@@ -52,8 +52,9 @@ struct Scenario {
 // The built-in scenario: as far through the flow as this build's screens reach, the phone
 // number as account number.
 Scenario defaultScenario();
-// What the main command runs: the built-in scenario, then a second applicant who searches a
-// special number by its tail digits and takes a free one.
+// What the main command runs: the built-in scenario, a second applicant who searches a
+// special number by its tail digits and takes a free one, and a third resumed at the end of
+// step 3 who fills in step 4.1.
 std::vector<Scenario> defaultScenarios();
 
 // Reads a scenario; members left out keep the default scenario's values. Fails with a

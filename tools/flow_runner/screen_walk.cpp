@@ -5,6 +5,7 @@
 #include "components/toast_helper.h"
 #include "walk_otp.h"
 #include "walk_step_one.h"
+#include "walk_step_four_one.h"
 #include "walk_step_two.h"
 
 #include <QElapsedTimer>
@@ -26,6 +27,7 @@ const QHash<QString, ScreenWalk>& screenWalks() {
       {QStringLiteral("EKycStepOne"), walkStepOneScreen},
       {QStringLiteral("EKycOtp"), walkOtpScreen},
       {QStringLiteral("EKycStepTwo"), walkStepTwoScreen},
+      {QStringLiteral("EKycStepFourPointOne"), walkStepFourPointOneScreen},
   };
   return walks;
 }
