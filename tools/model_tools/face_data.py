@@ -44,6 +44,7 @@ FACE_PHOTOS += [(MATPLOTLIB_DATA + "grace_hopper.jpg", "heldout")]
 SMALLEST_FACE = 80  # pixels: smaller faces are below what a front camera gives at arm's length
 
 _faces = None
+_cut_share = 0.0
 _photos = {}
 
 
@@ -128,6 +129,26 @@ def crop_scene(rng, face, frac=None, angle=None, cut=False, width=224):
         tone = np.array(synth.SKIN_TONES[rng.integers(0, len(synth.SKIN_TONES))], np.float32) / 200.0
         crop = Image.fromarray(np.clip(np.asarray(crop, np.float32) * tone, 0, 255).astype(np.uint8))
     return crop, new_box, m
+
+
+def camera_picture(rng, face, frac, shift=(0.0, 0.0), aspect=9 / 16, width=360):
+    """An upright front-camera picture cut straight from the photo (no turn, no drawing): the
+    face box spans `frac` of its width, its centre `shift` (fractions of the picture's width
+    and height) away from the picture's centre, where the liveness screen's oval lies.
+    Where the photo runs out, a background fills in."""
+    path, box, _, _ = face
+    photo = _photo(path)
+    fw = box[2] - box[0]
+    pw = fw / frac
+    ph = pw / aspect
+    cx = (box[0] + box[2]) / 2 - shift[0] * pw
+    cy = (box[1] + box[3]) / 2 - shift[1] * ph
+    x0, y0 = int(round(cx - pw / 2)), int(round(cy - ph / 2))
+    size = (int(round(pw)), int(round(ph)))
+    picture = synth.background(rng, size)
+    picture.paste(photo, (-x0, -y0))
+    picture = picture.resize((width, int(round(width / aspect))), Image.BILINEAR)
+    return synth.camera_look(picture, rng, blur=1.0, noise=5.0)
 
 
 def _head_turn(img, rng):
@@ -269,9 +290,11 @@ def _add_cover(img, rng, box, m):
 OCCLUDE = {"HAND": _add_hand, "MASK": _add_mask, "SUNGLASSES": _add_sunglasses, "COVER": _add_cover}
 
 
-def scene(rng, face, label, frac=None, angle=None, width=224):
-    """One guide-frame crop of `face` for class `label`, before the model's resize."""
-    cut = CLASSES[label] == "COVER" and frac is None and rng.random() < 0.2
+def scene(rng, face, label, frac=None, angle=None, width=224, cut_share=0.0):
+    """One guide-frame crop of `face` for class `label`, before the model's resize.
+
+    cut_share: the share of COVER scenes that are a clean face cut by the crop edge."""
+    cut = CLASSES[label] == "COVER" and frac is None and rng.random() < cut_share
     img, box, marks = crop_scene(rng, face, frac, angle, cut, width)
     if CLASSES[label] != "VALID" and not cut:
         img = OCCLUDE[CLASSES[label]](img, rng, box, marks)
@@ -281,21 +304,21 @@ def scene(rng, face, label, frac=None, angle=None, width=224):
     return synth.camera_look(img, rng, blur=1.5, noise=8.0)
 
 
-def _init(faces):
-    global _faces
-    _faces = faces
+def _init(faces, cut_share):
+    global _faces, _cut_share
+    _faces, _cut_share = faces, cut_share
 
 
 def render(args):
     label, seed = args
     rng = np.random.default_rng(seed)
     face = _faces[rng.integers(0, len(_faces))]
-    return synth.nearest_resize(scene(rng, face, label), INPUT_W, INPUT_H)
+    return synth.nearest_resize(scene(rng, face, label, cut_share=_cut_share), INPUT_W, INPUT_H)
 
 
-def generate(faces, per_class, seed, workers=None):
+def generate(faces, per_class, seed, workers=None, cut_share=0.0):
     jobs = [(label, seed * 1_000_003 + label * 100_003 + i) for label in range(len(CLASSES)) for i in range(per_class)]
-    with Pool(workers, initializer=_init, initargs=(faces,)) as pool:
+    with Pool(workers, initializer=_init, initargs=(faces, cut_share)) as pool:
         images = pool.map(render, jobs, chunksize=16)
     return np.stack(images), np.array([j[0] for j in jobs], np.int64)
 
@@ -308,6 +331,8 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--identities", choices=["train", "heldout"], default="train")
     parser.add_argument("--workers", type=int, default=4)
+    parser.add_argument("--cut-share", type=float, default=0.0,
+                        help="share of COVER scenes that are a clean face cut by the crop edge")
     parser.add_argument("--list", action="store_true", help="print the faces found and stop")
     args = parser.parse_args()
     if args.list:
@@ -315,7 +340,7 @@ def main():
             print(split, os.path.basename(os.path.dirname(path)) + "/" + os.path.basename(path), [round(v) for v in box])
         return
     faces = locate_faces(args.short_range, args.identities)
-    x, y = generate(faces, args.per_class, args.seed, args.workers)
+    x, y = generate(faces, args.per_class, args.seed, args.workers, args.cut_share)
     np.savez(args.output, x=x, y=y, names=np.array(CLASSES))
     print(f"wrote {args.output}: {len(y)} samples of {x.shape[1:]} from {len(faces)} faces ({args.identities})")
 

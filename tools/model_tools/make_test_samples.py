@@ -15,6 +15,10 @@ trained on these people. Seed 3 is neither the training nor the held-out seed.
   each occlusion, the face spanning 65 to 80 % of the crop, at the liveness model's input;
 - heldout/size_<percent>_<k>.ppm: guide-frame crops (160 pixels wide) of two held-out faces
   whose box spans 25, 50 and 85 % of the crop's width;
+- face_picture.ppm: a whole upright front-camera picture (360 x 640) cut from a held-out
+  photo, the face 75 % of its width where the liveness screen's oval lies;
+- two_faces_picture.ppm: two held-out faces side by side in one such picture, each filling
+  its half;
 - heldout/photo_<k>.ppm: windows of real photos without a card from sources the card model
   never saw, at the card model's input size.
 """
@@ -31,6 +35,8 @@ import measure_models
 import synth
 
 SEED = 3
+PICTURE_FACE = 1  # which of the four picked held-out faces the camera picture shows
+TWO_FACES = (1, 2)
 
 
 def main():
@@ -71,6 +77,14 @@ def main():
             img = synth.camera_look(img, rng)
             synth.write_ppm(os.path.join(heldout, f"size_{percent}_{k}.ppm"),
                             np.asarray(img.resize((160, int(160 * img.height / img.width)), Image.BILINEAR)))
+    rng = np.random.default_rng(SEED * 1_000_003 + 30_000)
+    picture = face_data.camera_picture(rng, picked[PICTURE_FACE], 0.75)
+    synth.write_ppm(os.path.join(args.out, "face_picture.ppm"), np.asarray(picture))
+    two = Image.new("RGB", picture.size)
+    for n, face in enumerate(picked[k] for k in TWO_FACES):
+        half = face_data.camera_picture(rng, face, 0.85, aspect=picture.width / 2 / picture.height, width=picture.width // 2)
+        two.paste(half, (n * picture.width // 2, 0))
+    synth.write_ppm(os.path.join(args.out, "two_faces_picture.ppm"), np.asarray(two))
     rng = np.random.default_rng(SEED * 1_000_003 + 20_000)
     for k, path in enumerate(measure_models.HELDOUT_NON_CARD):
         window = synth.photo_window(rng, (300, int(300 / rng.uniform(1.45, 1.8))), [path])

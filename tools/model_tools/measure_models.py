@@ -14,6 +14,11 @@ itself (the ekyc-sdk tool's face and card commands), and writes the model cards'
 - Liveness: held-out faces with their box spanning 57 to 85 % of the crop (area at least
   0.25 for a face as wide as tall), clean and with each occlusion, judged as the liveness
   screen would (detector, classifier, size rule).
+- Camera pictures: held-out faces in whole upright front-camera pictures (9:16, cut straight
+  from the photo), the face 65, 75 or 85 % of the picture's width, centred on the oval or
+  moved 8 % of the width sideways or 5 % of the height up or down, judged as the liveness
+  screen on a 400 x 800 screen would (the oval guide frame cut from the picture first): how
+  often a clean face is VALID, and how many faces keep one verdict over all 15 framings.
 - Card classifier: windows of the guide frame's shape cut from real non-card photos of
   sources training never used, at several scales.
 The crops are kept in OUT_DIR, and OUT_DIR/report.json holds the figures.
@@ -121,6 +126,37 @@ def measure_liveness(faces, rng, out, cli, per_face, model_dirs):
     return tables
 
 
+PICTURE_SIZES = [0.65, 0.75, 0.85]
+PICTURE_SHIFTS = [(0, 0), (-0.08, 0), (0.08, 0), (0, -0.05), (0, 0.05)]
+
+
+def measure_pictures(faces, rng, out, cli, model_dirs):
+    folder = os.path.join(out, "pictures")
+    os.makedirs(folder, exist_ok=True)
+    names = {}
+    for k, face in enumerate(faces):
+        for frac in PICTURE_SIZES:
+            for n, shift in enumerate(PICTURE_SHIFTS):
+                name = f"f{k:02d}_s{int(frac * 100)}_{n}.png"
+                names[name] = k
+                _save(face_data.camera_picture(rng, face, frac, shift), os.path.join(folder, name))
+    tables = {}
+    for models in model_dirs:
+        args = [cli, "face", folder, "--json", "--screen", "400x800"] + (["--models", models] if models else [])
+        records = {os.path.basename(r["image"]): r for r in json.loads(
+            subprocess.run(args, check=True, capture_output=True, text=True).stdout)}
+        verdicts = {}
+        for name, k in names.items():
+            verdicts.setdefault(k, []).append(records[name]["liveness"]["result"])
+        results = [v for vs in verdicts.values() for v in vs]
+        tables[models or "shipped"] = {
+            "pictures": len(results), "valid": results.count("VALID"),
+            "results": {r: results.count(r) for r in sorted(set(results))},
+            "faces": len(verdicts), "faces_always_valid": sum(all(v == "VALID" for v in vs) for vs in verdicts.values()),
+            "faces_one_verdict": sum(len(set(vs)) == 1 for vs in verdicts.values())}
+    return tables
+
+
 def measure_cards(rng, out, cli, per_photo):
     folder = os.path.join(out, "cards")
     os.makedirs(folder, exist_ok=True)
@@ -167,6 +203,12 @@ def print_tables(report):
                   f"{row['large_enough_valid']} ({row['large_enough_valid'] / big:.0%}) | "
                   f"{row['model_top_valid']} ({row['model_top_valid'] / n:.0%}) |")
         print()
+    for models, row in report.get("pictures", {}).items():
+        print(f"Whole camera pictures ({models}; 400 x 800 screen, 15 framings per face)\n")
+        results = ", ".join(f"`{k}` {v}" for k, v in row["results"].items())
+        print(f"| pictures | judged VALID | all results | faces | VALID in all 15 framings | one verdict in all 15 |\n"
+              f"|---|---|---|---|---|---|\n| {row['pictures']} | {row['valid']} ({row['valid'] / row['pictures']:.0%}) | "
+              f"{results} | {row['faces']} | {row['faces_always_valid']} | {row['faces_one_verdict']} |\n")
     print("\nCard classifier on windows of real photos without a card\n")
     print("| photo | windows | invalid_background | other answers |\n|---|---|---|---|")
     total = background = 0
@@ -191,7 +233,7 @@ def main():
     parser.add_argument("--seed", type=int, default=4)
     parser.add_argument("--per-face", type=int, default=20)
     parser.add_argument("--windows", type=int, default=40)
-    parser.add_argument("--only", choices=["detector", "liveness", "cards"],
+    parser.add_argument("--only", choices=["detector", "liveness", "pictures", "cards"],
                         help="measure one model and keep the other figures of report.json")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
@@ -209,6 +251,9 @@ def main():
     if args.only in (None, "liveness"):
         rng = np.random.default_rng([args.seed, 2])
         report["liveness"] = measure_liveness(faces, rng, args.out, args.cli, args.per_face, [None] + args.models)
+    if args.only in (None, "pictures"):
+        rng = np.random.default_rng([args.seed, 4])
+        report["pictures"] = measure_pictures(faces, rng, args.out, args.cli, [None] + args.models)
     if args.only in (None, "cards"):
         rng = np.random.default_rng([args.seed, 3])
         report["cards"] = measure_cards(rng, args.out, args.cli, args.windows)
