@@ -162,7 +162,15 @@ std::vector<Scenario> defaultScenarios() {
   third.phone = QStringLiteral("0912345041");
   third.resumeAt = QStringLiteral("3-3");
   third.endScreen = QStringLiteral("EKycStepFourPointTwo");
-  return {defaultScenario(), second, third};
+  // Resumed in step 3: the liveness instruction and video (the front camera films a face
+  // photo), then step 4.1 filled in, on to step 4.2.
+  Scenario liveness = third;
+  liveness.name = QStringLiteral("liveness");
+  liveness.idNumber = QStringLiteral("079203003232");
+  liveness.phone = QStringLiteral("0912345032");
+  liveness.resumeAt = QStringLiteral("3-2");
+  liveness.faceScene = QStringLiteral(EKYC_FLOW_FACE_PHOTO);
+  return {defaultScenario(), second, third, liveness};
 }
 
 std::optional<std::vector<Scenario>> readScenarioFile(const QString& path, QString* error) {

@@ -3,6 +3,7 @@
 #include "app/log.h"
 #include "app/navigation/navigator.h"
 #include "components/toast_helper.h"
+#include "walk_liveness.h"
 #include "walk_otp.h"
 #include "walk_step_one.h"
 #include "walk_step_four_one.h"
@@ -27,6 +28,9 @@ const QHash<QString, ScreenWalk>& screenWalks() {
       {QStringLiteral("EKycStepOne"), walkStepOneScreen},
       {QStringLiteral("EKycOtp"), walkOtpScreen},
       {QStringLiteral("EKycStepTwo"), walkStepTwoScreen},
+      {QStringLiteral("EKycStepThree"), walkStepThreePlaceholderScreen},
+      {QStringLiteral("EKycStepThreeLivenessInstruction"), walkLivenessInstructionScreen},
+      {QStringLiteral("EKycStepThreeLiveness"), walkLivenessScreen},
       {QStringLiteral("EKycStepFourPointOne"), walkStepFourPointOneScreen},
   };
   return walks;
