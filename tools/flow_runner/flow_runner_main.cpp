@@ -2,6 +2,7 @@
 // in-process with the simulated host and cameras, and a walk through the screens that
 // leaves a screenshot of each.
 #include "apis/api_helper.h"
+#include "app/platform/web_view_setup.h"
 #include "app/desktop/reference_backend_process.h"
 #include "app/host/desktop_host_bridge.h"
 #include "app/log.h"
@@ -18,6 +19,7 @@
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+  ekyc::prepareWebView();
   QGuiApplication app(argc, argv);
 
   QCommandLineParser parser;

@@ -8,6 +8,7 @@
 #include "../platform/operating_system.h"
 #include "../platform/simulated_camera_facility.h"
 #include "../platform/url_opener.h"
+#include "../platform/web_view_setup.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -109,6 +110,7 @@ int runDesktop(int argc, char** argv) {
   const bool headless = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !hasDisplay();
   if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+  ekyc::prepareWebView();
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("ekyc"));
 
