@@ -138,6 +138,12 @@ void EKycStepFourPointOneState::sync() {
   if (loaded && !_permanentAddress) makePermanentBlock();
   if (!loaded && _permanentAddress) _permanentAddress->deleteLater();
   const bool showCurrent = !_notifier->usePermantAddressAsCurrentAddress() && _notifier->hasFourPointOneRequestModel();
+  // A block made while the tree was missing (a load that failed half-way) could never offer a
+  // province; it is made again once the tree is there.
+  if (showCurrent && _currentAddress && loaded && !_currentBlockHasTree) {
+    _currentAddress->deleteLater();
+    _currentAddress = nullptr;
+  }
   if (showCurrent && !_currentAddress) makeCurrentBlock();
   if (!showCurrent && _currentAddress) _currentAddress->deleteLater();
   if (!loaded) _permanentAddress = nullptr;
@@ -185,7 +191,8 @@ void EKycStepFourPointOneState::makeCurrentBlock() {
   QPointer<EKycStepFourNotifier> notifier = _notifier;
   const auto& request = _notifier->fourPointOneRequestModel();
   EKycChooseAddress block;
-  if (isLoaded()) block.provinces = _notifier->provinceInfos();
+  _currentBlockHasTree = isLoaded();
+  if (_currentBlockHasTree) block.provinces = _notifier->provinceInfos();
   block.provinceCode = request.currentProvinceCode;
   block.districtCode = request.currentDistrictCode;
   block.wardCode = request.currentWardCode;

@@ -86,6 +86,7 @@ class EKycStepFourPointOneState : public QObject {
   bool _overlayShown = true;
   bool _loadFailed = false;
   bool _wasActive = true;
+  bool _currentBlockHasTree = false;
 };
 
 Route makeStepFourPointOneRoute(NotifierRegistry& notifiers, Navigator& navigator);

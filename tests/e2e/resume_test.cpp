@@ -3,9 +3,9 @@
 #include "flow_walk.h"
 #include "log_capture.h"
 #include "step_one/ekyc_step_one_notifier.h"
-#include "walk_step_four_one.h"
 #include "step_two/ekyc_step_two_notifier.h"
 #include "ui_driver.h"
+#include "walk_step_four_one.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>

@@ -145,7 +145,7 @@ TEST_F(StepFourNotifierTest, AnIncompleteStepFourOneShowsOneToastAndSendsNothing
 
 TEST_F(StepFourNotifierTest, ASubmitThatFailsOutrightReleasesTheButton) {
   load41({{"gender", "0"}});
-  for (const testing::ScriptedReply reply : {testing::ScriptedReply{500, "{}"}, testing::ScriptedReply{200, "not json"}}) {
+  for (const testing::ScriptedReply& reply : {testing::ScriptedReply{500, "{}"}, testing::ScriptedReply{200, "not json"}}) {
     server.enqueue(reply);
     testing::runVoidTask(notifier().submitFourPointOne(rootContext()));
     EXPECT_FALSE(notifier().isLoading());

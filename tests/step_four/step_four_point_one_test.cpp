@@ -160,6 +160,20 @@ TEST_F(StepFourPointOneTest, AFailedLoadOffersARetryContinueDoesNothingAndBackSt
   EXPECT_TRUE(driver.find(QStringLiteral("stepFourOne.permanent.province")));
 }
 
+TEST_F(StepFourPointOneTest, ACurrentAddressShownDuringAHalfFailedLoadGetsItsTreeOnTheRetry) {
+  server.enqueueJson(200, testing::envelopeWith(testing::lead41({{"isUseCurAddress", false}})));
+  server.enqueue({500, "{}"});
+  driver.navigator().pushNamed(QStringLiteral("EKycStepFourPointOne"));
+  ASSERT_TRUE(driver.waitForItem(QStringLiteral("stepFourOne.retry")));
+  dismissToasts();
+  testing::enqueueLoad41(server, {{"isUseCurAddress", false}});
+  driver.tap(QStringLiteral("stepFourOne.retry"));
+  ASSERT_TRUE(driver.waitFor([&] { return !driver.find(QStringLiteral("stepFourOne.loader")); }));
+  driver.pump(20);
+  EXPECT_EQ(text(QStringLiteral("stepFourOne.current.province.text")), QStringLiteral("Thành phố Hồ Chí Minh"));
+  EXPECT_EQ(text(QStringLiteral("stepFourOne.current.ward.text")), QStringLiteral("Phường Đa Kao"));
+}
+
 TEST_F(StepFourPointOneTest, BackSendsItsEventAndPutsTheVideoScreenInThisOnesPlace) {
   open();
   driver.tap(QStringLiteral("stepIndicator.back"));

@@ -2,24 +2,23 @@
 // in-process with the simulated host and cameras, and a walk through the screens that
 // leaves a screenshot of each.
 #include "apis/api_helper.h"
-#include "app/platform/web_view_setup.h"
 #include "app/desktop/reference_backend_process.h"
 #include "app/host/desktop_host_bridge.h"
 #include "app/log.h"
 #include "flow_walk.h"
-#include "walk_step_four_one.h"
 #include "ui_driver.h"
+#include "walk_step_four_one.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <functional>
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
-  ekyc::prepareWebView();
   QGuiApplication app(argc, argv);
 
   QCommandLineParser parser;
@@ -62,37 +61,38 @@ int main(int argc, char** argv) {
   second.idNumber = parser.value(secondIdNumber);
   second.stepTwoWay = ekyc::flow::StepTwoWay::TailSearch;
 
-  // A third applicant, resumed at step 4.1, walks step 4 on.
-  ekyc::flow::WalkOptions stepFour = first;
-  stepFour.stepTwoWay.reset();
-
-  for (const auto* walk : {&first, &second, &stepFour}) {
+  // Each walk in a module started afresh; false (with the reason printed) when it stopped.
+  const auto walkInFreshModule = [&](const std::function<QString(ekyc::testing::UiDriver&)>& walk) {
     ekyc::testing::UiDriver::Options driverOptions;
     driverOptions.host = &host;
     driverOptions.configAnswer.reset();
     ekyc::testing::UiDriver driver(driverOptions);
     if (!driver.start()) {
       std::fprintf(stderr, "FLOW: the module did not start\n");
-      return 1;
+      return false;
     }
     // The driver starts from a fresh process's state; point the request layer at the backend again.
     ekyc::ApiHelper::setBaseUrlOverride(backend->baseUrl());
-    // Screenshots of an earlier run would pass for this one's (the step 4 walk clears its own folder).
+    const QString failure = walk(driver);
+    if (!failure.isEmpty()) std::fprintf(stderr, "FLOW: stopped: %s\n", qPrintable(failure));
+    return failure.isEmpty();
+  };
+  for (const auto* walk : {&first, &second}) {
+    // Screenshots of an earlier run would pass for this one's.
     QDir shots(walk->screenshotDir);
     shots.mkpath(QStringLiteral("."));
-    if (walk != &stepFour) {
-      for (const QString& old : shots.entryList({QStringLiteral("*.png")}, QDir::Files)) shots.remove(old);
-    }
-    std::printf("FLOW: %s\n", walk == &first    ? "first applicant: the phone number as account number"
-                               : walk == &second ? "second applicant: a special number by its tail"
-                                                 : "third applicant: resumed at step 4.1");
-    const QString failure = walk == &stepFour ? ekyc::flow::walkResumedStepFourPointOne(driver, backend->baseUrl(), *walk)
-                                              : ekyc::flow::walkStepOneAndOtp(driver, *walk);
-    if (!failure.isEmpty()) {
-      std::fprintf(stderr, "FLOW: stopped: %s\n", qPrintable(failure));
+    for (const QString& old : shots.entryList({QStringLiteral("*.png")}, QDir::Files)) shots.remove(old);
+    std::printf("FLOW: %s\n", walk == &first ? "first applicant: the phone number as account number"
+                                             : "second applicant: a special number by its tail");
+    if (!walkInFreshModule([walk](ekyc::testing::UiDriver& driver) { return ekyc::flow::walkStepOneAndOtp(driver, *walk); })) {
       return 1;
     }
   }
+  std::printf("FLOW: third applicant: step 4.1 as a resumed application\n");
+  const bool stepFour = walkInFreshModule([&](ekyc::testing::UiDriver& driver) {
+    return ekyc::flow::walkResumedStepFourPointOne(driver, backend->baseUrl(), first);
+  });
+  if (!stepFour) return 1;
   std::printf("FLOW: done; screenshots in %s, backend log %s\n", qPrintable(QDir(first.screenshotDir).absolutePath()),
               qPrintable(backend->logPath()));
   return 0;

@@ -232,6 +232,7 @@ QString walkResumedStepFourPointOne(testing::UiDriver& driver, const QString& ba
   options.screenshotDir = QDir(mainWalk.screenshotDir).filePath(QStringLiteral("step_four_one"));
   // The folder is this walk's own: no shot of an earlier run stays beside the new ones.
   QDir(options.screenshotDir).removeRecursively();
+  options.stepTwoWay.reset();  // a new applicant's registration stops at step 2
   options.phone = QStringLiteral("0912345041");
   // A new applicant on every run: one kept in the backend's state would bring its earlier
   // answers, and the walk starts with an empty submit.
