@@ -1,7 +1,6 @@
 #include "services_fixture.h"
 #include "step_four/ekyc_contract_screen.h"
-
-#include <QMetaObject>
+#include "walk_step_four_two.h"
 
 #include <gtest/gtest.h>
 
@@ -25,19 +24,7 @@ class TermsTest : public testing::ServicesTest {
     ASSERT_TRUE(driver.waitFor([&] { return driver.navigator().topName() == QLatin1String("EKycStepFourConfirm"); }));
     driver.pump(50);
   }
-  // Taps the link `key` inside a paragraph, where the text says it lies.
-  bool tapLink(const QString& paragraph, const QString& key) {
-    QQuickItem* text = driver.find(paragraph);
-    if (!text) return false;
-    for (qreal y = 2; y < text->height(); y += 4) {
-      for (qreal x = 2; x < text->width(); x += 4) {
-        QString found;
-        QMetaObject::invokeMethod(text, "linkAt", Q_RETURN_ARG(QString, found), Q_ARG(qreal, x), Q_ARG(qreal, y));
-        if (found == key) return driver.tapAt(text->mapToScene(QPointF(x, y)));
-      }
-    }
-    return false;
-  }
+  bool tapLink(const QString& paragraph, const QString& key) { return flow::tapLink(driver, paragraph, key); }
 };
 
 TEST_F(TermsTest, ConfirmWithoutOpeningAnythingAsksForTheFinalOtpAndOpensTheOtpScreen) {

@@ -5,9 +5,11 @@
 #include "app/desktop/reference_backend_process.h"
 #include "app/host/desktop_host_bridge.h"
 #include "app/log.h"
+#include "app/platform/web_view_setup.h"
 #include "flow_walk.h"
 #include "ui_driver.h"
 #include "walk_step_four_one.h"
+#include "walk_step_four_two.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -19,6 +21,7 @@
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+  ekyc::prepareWebView();
   QGuiApplication app(argc, argv);
 
   QCommandLineParser parser;
@@ -88,9 +91,11 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::printf("FLOW: third applicant: step 4.1 as a resumed application\n");
+  std::printf("FLOW: third applicant: step 4 as a resumed application, to the success screen\n");
   const bool stepFour = walkInFreshModule([&](ekyc::testing::UiDriver& driver) {
-    return ekyc::flow::walkResumedStepFourPointOne(driver, backend->baseUrl(), first);
+    QString failure = ekyc::flow::walkResumedStepFourPointOne(driver, backend->baseUrl(), first);
+    if (failure.isEmpty()) failure = ekyc::flow::walkStepFourPointTwoToSuccessFrom(driver, first);
+    return failure;
   });
   if (!stepFour) return 1;
   std::printf("FLOW: done; screenshots in %s, backend log %s\n", qPrintable(QDir(first.screenshotDir).absolutePath()),
