@@ -16,6 +16,12 @@ PACKAGES=(
   qcoro-qt6-dev
   # the contract page: the web view, which runs on Qt WebEngine on the desktop
   qt6-webview-dev qt6-webview-plugins qml6-module-qtwebview qml6-module-qtwebengine qt6-webengine-dev
+  # cameras: Qt Multimedia (webcams, the preview's VideoOutput) on GStreamer, with the
+  # plugins an MP4 recording needs (mp4mux in good, x264enc in ugly, libav's encoders);
+  # libav for the simulated cameras' MP4 files (H.264 through Debian's libx264)
+  qt6-multimedia-dev qml6-module-qtmultimedia
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-libav
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   # JSON
   nlohmann-json3-dev
   # reference backend

@@ -1,9 +1,9 @@
 #include "app/notifier_registry.h"
 #include "flow_fixture.h"
+#include "scroll_into_view.h"
 #include "step_four/ekyc_step_four_notifier.h"
 #include "step_four/ekyc_step_four_point_one_screen.h"
 #include "step_four_replies.h"
-#include "walk_step_four_one.h"
 
 #include <QQuickItem>
 
@@ -28,10 +28,7 @@ class StepFourPointOneTest : public testing::FlowTest {
     ASSERT_TRUE(driver.waitFor([&] { return notifier().isLoadedFourPointOne() && !driver.find(QStringLiteral("stepFourOne.loader")); }));
     driver.pump(50);
   }
-  bool tap(const QString& name) {
-    flow::scrollIntoView(driver, QStringLiteral("stepFourOne.scroll"), name);
-    return driver.tap(name);
-  }
+  bool tap(const QString& name) { return testing::tapInView(driver, name); }
   bool checked(const QString& box) { return driver.property(box, "isChecked").toBool(); }
   QString text(const QString& name) { return driver.property(name, "text").toString(); }
   void emptyField(const QString& name) {

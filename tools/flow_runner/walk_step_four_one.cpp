@@ -1,10 +1,10 @@
 #include "walk_step_four_one.h"
 
 #include "app/log.h"
+#include "scroll_into_view.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <algorithm>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QEventLoop>
@@ -15,8 +15,6 @@
 
 namespace ekyc::flow {
 namespace {
-
-constexpr const char* kScroll = "stepFourOne.scroll";
 
 void collectByText(QQuickItem* item, const QString& text, QList<QQuickItem*>& found) {
   if (!item) return;
@@ -63,7 +61,7 @@ class StepFourOneWalk {
 
  private:
   void shoot(const QString& name) { saveScreenshot(_driver, _options.screenshotDir, ++_shot, name); }
-  void scroll(const QString& item) { scrollIntoView(_driver, QString::fromLatin1(kScroll), item); }
+  void scroll(const QString& item) { testing::scrollIntoView(_driver, item); }
   bool waitForTop(const char* name) {
     return _driver.waitFor([&] { return _driver.navigator().topName() == QLatin1String(name); }, _options.stepTimeoutMs);
   }
@@ -208,19 +206,6 @@ bool moveLead(const QString& backendUrl, const QString& pid, const QString& last
                          {QStringLiteral("type"), QStringLiteral("NORMAL")}};
   return !postJson(backendUrl + QStringLiteral("__admin/lead"), QJsonDocument(body).toJson(QJsonDocument::Compact))
               .isEmpty();
-}
-
-bool scrollIntoView(testing::UiDriver& driver, const QString& flickable, const QString& item) {
-  QQuickItem* view = driver.find(flickable);
-  QQuickItem* target = driver.find(item);
-  if (!view || !target) return false;
-  auto* content = qvariant_cast<QQuickItem*>(view->property("contentItem"));
-  if (!content) return false;
-  const double top = target->mapToItem(content, QPointF(0, 0)).y();
-  const double highest = std::max(0.0, view->property("contentHeight").toDouble() - view->height());
-  view->setProperty("contentY", std::clamp(top - view->height() / 3, 0.0, highest));
-  driver.pump(30);
-  return true;
 }
 
 QString walkStepFourPointOne(testing::UiDriver& driver, const QString& backendUrl, WalkOptions options) {

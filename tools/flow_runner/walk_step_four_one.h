@@ -13,9 +13,6 @@ QByteArray postJson(const QString& url, const QByteArray& body);
 // number at a step, as a resumed application would stand.
 bool moveLead(const QString& backendUrl, const QString& pid, const QString& lastStep);
 
-// Scrolls the flickable so that the item stands in view (screens taller than the window).
-bool scrollIntoView(testing::UiDriver& driver, const QString& flickable, const QString& item);
-
 // Reaches step 4.1 the way a resumed applicant does (a separate applicant, registered, moved
 // to the step code that leads to 4.1, registered again) and fills it in: an empty submit
 // first, a province found by search, both addresses, a purpose, then "Tiếp tục". Ends on
