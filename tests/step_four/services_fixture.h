@@ -5,7 +5,7 @@
 #include "flow_fixture.h"
 #include "step_four/ekyc_step_four_notifier.h"
 #include "step_four_replies.h"
-#include "walk_step_four_one.h"
+#include "scroll_into_view.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -91,7 +91,7 @@ class ServicesTest : public FlowTest {
     driver.pump(50);
   }
   bool tap(const QString& name) {
-    flow::scrollIntoView(driver, QStringLiteral("stepFourTwo.scroll"), name);
+    testing::scrollIntoView(driver, name);
     return driver.tap(name);
   }
   bool shown(const QString& name) {

@@ -135,11 +135,11 @@ TEST_F(StepFourPointTwoTest, TwoFocusLossesWithin700msSendOneLookup) {
   Debouncer::setDefaultScheduleForTest({});
   server.enqueueJson(200, envelopeWith({{"id", 1}, {"name", "Võ Thị Hồng Nhung"}}));
   const QString field = QStringLiteral("stepFourTwo.referrer.input");
-  flow::scrollIntoView(driver, QStringLiteral("stepFourTwo.scroll"), field);
+  testing::scrollIntoView(driver, field);
   driver.type(field, QStringLiteral("12345"));
   driver.tapOutside();
   clock.advance(400);
-  flow::scrollIntoView(driver, QStringLiteral("stepFourTwo.scroll"), field);
+  testing::scrollIntoView(driver, field);
   driver.tap(field);
   driver.tapOutside();
   const size_t before = server.requests().size();

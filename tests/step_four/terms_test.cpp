@@ -41,7 +41,7 @@ TEST_F(TermsTest, CancelGoesBackToStepFourPointTwoWithEveryEntryKept) {
   open();
   tap(QStringLiteral("stepFourTwo.primeCard.1"));
   const QString email = QStringLiteral("stepFourTwo.email.input");
-  flow::scrollIntoView(driver, QStringLiteral("stepFourTwo.scroll"), email);
+  testing::scrollIntoView(driver, email);
   driver.type(email, QStringLiteral(".vn"));
   driver.tapOutside();
   const FourPointTwoRequestModel before = request();

@@ -1,15 +1,13 @@
 #include "walk_step_four_two.h"
 
 #include "app/log.h"
-#include "walk_step_four_one.h"
+#include "scroll_into_view.h"
 
 #include <QDir>
 #include <QQuickItem>
 
 namespace ekyc::flow {
 namespace {
-
-constexpr const char* kScroll = "stepFourTwo.scroll";
 
 class StepFourTwoWalk {
  public:
@@ -35,7 +33,7 @@ class StepFourTwoWalk {
     _driver.tap(QStringLiteral("otp.confirm"));
     if (!waitForTop("EKycSuccess")) return QStringLiteral("the final OTP was not accepted (now on %1)").arg(top());
     shoot(QStringLiteral("success"));
-    scrollIntoView(_driver, QStringLiteral("success.scroll"), QStringLiteral("success.login"));
+    testing::scrollIntoView(_driver, QStringLiteral("success.login"));
     shoot(QStringLiteral("success_bottom"));
     _driver.tap(QStringLiteral("success.login"));
     _driver.pump(200);
@@ -46,7 +44,7 @@ class StepFourTwoWalk {
  private:
   QString top() const { return _driver.navigator().topName(); }
   void shoot(const QString& name) { saveScreenshot(_driver, _options.screenshotDir, ++_shot, name); }
-  void scroll(const QString& item) { scrollIntoView(_driver, QString::fromLatin1(kScroll), item); }
+  void scroll(const QString& item) { testing::scrollIntoView(_driver, item); }
   bool waitForTop(const char* name) {
     return _driver.waitFor([&] { return top() == QLatin1String(name) && _driver.find(QLatin1String(name)); },
                            _options.stepTimeoutMs);
