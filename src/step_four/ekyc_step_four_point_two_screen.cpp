@@ -24,6 +24,12 @@ struct SecretQuestion {
 constexpr std::array<SecretQuestion, 2> kSecretQuestions = {
     {{"Họ và tên mẹ chủ thẻ", "SQM"}, {"Tên trường tiểu học của chủ thẻ", "SQS"}}};
 
+void clearBranch(FourPointTwoRequestModel& r) {
+  r.receiveCardBranchCode.clear();
+  r.receiveCardBranchName.clear();
+  r.receiveCardBranchAddress.clear();
+}
+
 }  // namespace
 
 EKycStepFourPointTwoState::EKycStepFourPointTwoState(EKycStepFourNotifier& notifier, Navigator& navigator)
@@ -315,18 +321,14 @@ void EKycStepFourPointTwoState::makeBranchBlock() {
     // Another province: its district and branch must be chosen again.
     r.receiveCardBranchDistrict.clear();
     r.receiveCardBranchDistrictCode.clear();
-    r.receiveCardBranchCode.clear();
-    r.receiveCardBranchName.clear();
-    r.receiveCardBranchAddress.clear();
+    clearBranch(r);
   };
   block.onDistrictSelected = [notifier](const EKycSearchableListModel& item) {
     if (!notifier) return;
     auto& r = notifier->fourPointTwoRequestModel();
     r.receiveCardBranchDistrict = item.name;
     r.receiveCardBranchDistrictCode = item.code;
-    r.receiveCardBranchCode.clear();
-    r.receiveCardBranchName.clear();
-    r.receiveCardBranchAddress.clear();
+    clearBranch(r);
   };
   block.onBranchSelected = [notifier](const EKycSearchableListModel& item, const QString& address, const QString& name) {
     if (!notifier) return;
