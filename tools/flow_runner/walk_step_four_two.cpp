@@ -11,7 +11,8 @@ namespace {
 
 class StepFourTwoWalk {
  public:
-  StepFourTwoWalk(testing::UiDriver& driver, const WalkOptions& options) : _driver(driver), _options(options) {}
+  StepFourTwoWalk(testing::UiDriver& driver, const WalkOptions& options, Shoot shoot = {})
+      : _driver(driver), _options(options), _shootWith(std::move(shoot)) {}
 
   QString run() {
     if (!waitForTop("EKycStepFourPointTwo")) return QStringLiteral("step 4.2 did not open");
@@ -33,7 +34,31 @@ class StepFourTwoWalk {
     _driver.tap(QStringLiteral("otp.confirm"));
     if (!waitForTop("EKycSuccess")) return QStringLiteral("the final OTP was not accepted (now on %1)").arg(top());
     shoot(QStringLiteral("success"));
-    testing::scrollIntoView(_driver, QStringLiteral("success.login"));
+    return successScreen();
+  }
+
+  // Per screen, as the walk loop drives them.
+  QString servicesScreen() {
+    if (QString failure = fillIn(); !failure.isEmpty()) return failure;
+    tap(QStringLiteral("stepFourTwo.submit"));
+    return {};
+  }
+  QString openContract() {
+    return tapLink(_driver, QStringLiteral("stepFourConfirm.contract"), QStringLiteral("contract"))
+               ? QString()
+               : QStringLiteral("the contract link could not be tapped");
+  }
+  QString confirm() {
+    _driver.tap(QStringLiteral("stepFourConfirm.confirm"));
+    return {};
+  }
+  QString contractScreen() {
+    if (QString failure = readLoadedContract(); !failure.isEmpty()) return failure;
+    _driver.tap(QStringLiteral("contract.agree"));
+    return {};
+  }
+  QString successScreen() {
+    scroll(QStringLiteral("success.login"));
     shoot(QStringLiteral("success_bottom"));
     _driver.tap(QStringLiteral("success.login"));
     _driver.pump(200);
@@ -43,7 +68,13 @@ class StepFourTwoWalk {
 
  private:
   QString top() const { return _driver.navigator().topName(); }
-  void shoot(const QString& name) { saveScreenshot(_driver, _options.screenshotDir, ++_shot, name); }
+  void shoot(const QString& name) {
+    if (_shootWith) {
+      _shootWith(name);
+      return;
+    }
+    saveScreenshot(_driver, _options.screenshotDir, ++_shot, name);
+  }
   void scroll(const QString& item) { testing::scrollIntoView(_driver, item); }
   bool waitForTop(const char* name) {
     return _driver.waitFor([&] { return top() == QLatin1String(name) && _driver.find(QLatin1String(name)); },
@@ -109,10 +140,14 @@ class StepFourTwoWalk {
   }
 
   QString readContract() {
-    if (!tapLink(_driver, QStringLiteral("stepFourConfirm.contract"), QStringLiteral("contract"))) {
-      return QStringLiteral("the contract link could not be tapped");
-    }
+    if (QString failure = openContract(); !failure.isEmpty()) return failure;
     if (!waitForTop("EKycContract")) return QStringLiteral("the contract screen did not open");
+    if (QString failure = readLoadedContract(); !failure.isEmpty()) return failure;
+    _driver.tap(QStringLiteral("contract.agree"));
+    return waitForTop("EKycStepFourConfirm") ? QString() : QStringLiteral("\"Đồng ý\" did not close the contract");
+  }
+
+  QString readLoadedContract() {
     const bool loaded = _driver.waitFor(
         [&] {
           QQuickItem* view = _driver.find(QStringLiteral("contract.webView"));
@@ -124,17 +159,45 @@ class StepFourTwoWalk {
     appLog(QStringLiteral("FLOW: the contract page shows \"") + _contractTitle + QStringLiteral("\""));
     _driver.pump(800);  // the page paints after its load
     shoot(QStringLiteral("contract"));
-    _driver.tap(QStringLiteral("contract.agree"));
-    return waitForTop("EKycStepFourConfirm") ? QString() : QStringLiteral("\"Đồng ý\" did not close the contract");
+    return {};
   }
 
   testing::UiDriver& _driver;
   const WalkOptions& _options;
+  Shoot _shootWith;
   int _shot = 0;
   QString _contractTitle;
 };
 
+WalkOptions optionsOf(const WalkContext& context) {
+  WalkOptions options;
+  options.stepTimeoutMs = context.scenario.stepTimeoutMs;
+  return options;
+}
+
 }  // namespace
+
+QString walkStepFourPointTwoScreen(WalkContext& context) {
+  const WalkOptions options = optionsOf(context);
+  return StepFourTwoWalk(context.driver, options, context.shoot).servicesScreen();
+}
+
+QString walkStepFourConfirmScreen(WalkContext& context) {
+  const WalkOptions options = optionsOf(context);
+  StepFourTwoWalk walk(context.driver, options, context.shoot);
+  // The first time the contract is read; back from it, the terms are confirmed.
+  return context.visit == 1 ? walk.openContract() : walk.confirm();
+}
+
+QString walkContractScreen(WalkContext& context) {
+  const WalkOptions options = optionsOf(context);
+  return StepFourTwoWalk(context.driver, options, context.shoot).contractScreen();
+}
+
+QString finishOnSuccessScreen(WalkContext& context) {
+  const WalkOptions options = optionsOf(context);
+  return StepFourTwoWalk(context.driver, options, context.shoot).successScreen();
+}
 
 bool tapLink(testing::UiDriver& driver, const QString& paragraph, const QString& key) {
   QQuickItem* text = driver.find(paragraph);
