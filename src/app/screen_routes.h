@@ -11,6 +11,7 @@ inline constexpr const char* kStepOne = "EKycStepOne";
 inline constexpr const char* kOtp = "EKycOtp";
 inline constexpr const char* kStepTwo = "EKycStepTwo";
 inline constexpr const char* kStepThree = "EKycStepThree";
+inline constexpr const char* kStepThreeLivenessInstruction = "EKycStepThreeLivenessInstruction";
 inline constexpr const char* kStepThreeLiveness = "EKycStepThreeLiveness";
 inline constexpr const char* kStepFourPointOne = "EKycStepFourPointOne";
 inline constexpr const char* kStepFourPointTwo = "EKycStepFourPointTwo";

@@ -186,7 +186,9 @@ QString walkStepFourConfirmScreen(WalkContext& context) {
   const WalkOptions options = optionsOf(context);
   StepFourTwoWalk walk(context.driver, options, context.shoot);
   // The first time the contract is read; back from it, the terms are confirmed.
-  return context.visit == 1 ? walk.openContract() : walk.confirm();
+  if (context.visit > 1) return walk.confirm();
+  context.shoot(QStringLiteral("terms"));
+  return walk.openContract();
 }
 
 QString walkContractScreen(WalkContext& context) {
