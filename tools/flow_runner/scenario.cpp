@@ -155,21 +155,23 @@ std::vector<Scenario> defaultScenarios() {
   second.idNumber = QStringLiteral("079203005686");
   second.phone = QStringLiteral("0933335686");
   second.accountNumberWay = QStringLiteral("tail");
-  // A resumed application at the end of step 3: step 4.1 filled in, on to step 4.2.
+  // A resumed application at the end of step 3: step 4 filled in, the terms, the contract, the
+  // final OTP, the success screen and the host's "success" call.
   Scenario third = defaultScenario();
   third.name = QStringLiteral("step_four_one");
   third.idNumber = QStringLiteral("079203004141");
   third.phone = QStringLiteral("0912345041");
   third.resumeAt = QStringLiteral("3-3");
-  third.endScreen = QStringLiteral("EKycStepFourPointTwo");
+  third.endScreen = QStringLiteral("EKycSuccess");
   // Resumed in step 3: the liveness instruction and video (the front camera films a face
-  // photo), then step 4.1 filled in, on to step 4.2.
+  // photo), then step 4.1 filled in; the step 4 applicant above walks on from there.
   Scenario liveness = third;
   liveness.name = QStringLiteral("liveness");
   liveness.idNumber = QStringLiteral("079203003232");
   liveness.phone = QStringLiteral("0912345032");
   liveness.resumeAt = QStringLiteral("3-2");
   liveness.faceScene = QStringLiteral(EKYC_FLOW_FACE_PHOTO);
+  liveness.endScreen = QStringLiteral("EKycStepFourPointTwo");
   return {defaultScenario(), second, third, liveness};
 }
 

@@ -56,7 +56,7 @@ struct Scenario {
 Scenario defaultScenario();
 // What the main command runs: the built-in scenario, a second applicant who searches a
 // special number by its tail digits and takes a free one, a third resumed at the end of
-// step 3 who fills in step 4.1, and a fourth resumed in step 3 who records the liveness
+// step 3 who walks step 4 to the success screen, and a fourth resumed in step 3 who records the liveness
 // video and then fills in step 4.1.
 std::vector<Scenario> defaultScenarios();
 

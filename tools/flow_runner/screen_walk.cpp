@@ -7,6 +7,7 @@
 #include "walk_otp.h"
 #include "walk_step_one.h"
 #include "walk_step_four_one.h"
+#include "walk_step_four_two.h"
 #include "walk_step_two.h"
 
 #include <QElapsedTimer>
@@ -32,6 +33,9 @@ const QHash<QString, ScreenWalk>& screenWalks() {
       {QStringLiteral("EKycStepThreeLivenessInstruction"), walkLivenessInstructionScreen},
       {QStringLiteral("EKycStepThreeLiveness"), walkLivenessScreen},
       {QStringLiteral("EKycStepFourPointOne"), walkStepFourPointOneScreen},
+      {QStringLiteral("EKycStepFourPointTwo"), walkStepFourPointTwoScreen},
+      {QStringLiteral("EKycStepFourConfirm"), walkStepFourConfirmScreen},
+      {QStringLiteral("EKycContract"), walkContractScreen},
   };
   return walks;
 }
