@@ -14,6 +14,12 @@ PACKAGES=(
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
   qml6-module-qtqml qml6-module-qtquick-shapes qml6-module-qtqml-models
   qcoro-qt6-dev
+  # cameras: Qt Multimedia (webcams, the preview's VideoOutput) on GStreamer, with the
+  # plugins an MP4 recording needs (mp4mux in good, x264enc in ugly, libav's encoders);
+  # libav for the simulated cameras' MP4 files (H.264 through Debian's libx264)
+  qt6-multimedia-dev qml6-module-qtmultimedia
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-libav
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   # JSON
   nlohmann-json3-dev
   # reference backend

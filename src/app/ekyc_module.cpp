@@ -7,6 +7,7 @@
 #include "screen_routes.h"
 #include "../step_one/ekyc_step_one_screen.h"
 #include "../components/ekyc_edit_text_state.h"
+#include "../components/camera_preview_item.h"
 #include "../components/ekyc_kit.h"
 
 #include <QFontDatabase>
@@ -29,6 +30,7 @@ void initialiseScreenToolkit() {
     }
     qmlRegisterType<EKycEditTextState>("EKyc", 1, 0, "EKycEditTextState");
     qmlRegisterUncreatableType<Navigator>("EKyc", 1, 0, "Navigator", QStringLiteral("the root stack is the module's"));
+    registerCameraPreviewTypes();
     return true;
   }();
   (void)done;

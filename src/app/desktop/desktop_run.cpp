@@ -6,6 +6,8 @@
 #include "../host/desktop_host_bridge.h"
 #include "../log.h"
 #include "../platform/operating_system.h"
+#include "../platform/camera/app_lifecycle.h"
+#include "../platform/camera/qt_camera_facility.h"
 #include "../platform/simulated_camera_facility.h"
 #include "../platform/url_opener.h"
 
@@ -17,6 +19,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -33,6 +36,11 @@ struct DesktopOptions {
   DesktopHostBridge::Options host;
   std::optional<OperatingSystem> os;
   QString cameras = QStringLiteral("phone");
+  std::shared_ptr<const CameraScene> cameraScene;
+  std::optional<FrameLayout> cameraLayout;
+  int cameraFps = 30;
+  int backgroundAfterMs = -1;  // simulate the app leaving the foreground
+  int backgroundForMs = 1000;
   double bottomInset = 0;
   QString screenshotPath;
   QString backendUrl;    // an already running backend
@@ -52,14 +60,18 @@ std::optional<DesktopOptions> parseOptions(const QStringList& arguments) {
   const QCommandLineOption noClose(QStringLiteral("no-close-handler"), QStringLiteral("The host has no \"close\" handler."));
   const QCommandLineOption hostLog(QStringLiteral("host-log"), QStringLiteral("File that records every host call."), QStringLiteral("file"));
   const QCommandLineOption os(QStringLiteral("os"), QStringLiteral("Behave as on ios, android or other."), QStringLiteral("system"));
-  const QCommandLineOption cameras(QStringLiteral("cameras"), QStringLiteral("phone (back and front), none, or error."), QStringLiteral("kind"), QStringLiteral("phone"));
+  const QCommandLineOption cameras(QStringLiteral("cameras"), QStringLiteral("phone (simulated back and front), webcam (this computer's, else phone), none, or error."), QStringLiteral("kind"), QStringLiteral("phone"));
+  const QCommandLineOption cameraScene(QStringLiteral("camera-scene"), QStringLiteral("What the simulated cameras film: generated, or image files separated by commas."), QStringLiteral("scene"), QStringLiteral("generated"));
+  const QCommandLineOption cameraLayout(QStringLiteral("camera-layout"), QStringLiteral("Simulated frame layout: i420, nv12, nv21, padded-i420, padded-nv21 (default), bgra, padded-bgra."), QStringLiteral("layout"));
+  const QCommandLineOption cameraFps(QStringLiteral("camera-fps"), QStringLiteral("Frames per second of the simulated cameras."), QStringLiteral("fps"), QStringLiteral("30"));
+  const QCommandLineOption background(QStringLiteral("simulate-background"), QStringLiteral("Leave the foreground after MS milliseconds and come back FOR milliseconds later (default 1000)."), QStringLiteral("ms[:for]"));
   const QCommandLineOption inset(QStringLiteral("bottom-inset"), QStringLiteral("Home-indicator height in points."), QStringLiteral("points"), QStringLiteral("0"));
   const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Write the first screen to this PNG and exit."), QStringLiteral("png"));
   const QCommandLineOption backendUrl(QStringLiteral("backend-url"), QStringLiteral("Talk to this backend instead of starting the reference backend."), QStringLiteral("url"));
   const QCommandLineOption backendState(QStringLiteral("backend-state"), QStringLiteral("State folder of the reference backend (kept between runs)."), QStringLiteral("dir"));
   const QCommandLineOption noBackend(QStringLiteral("no-backend"), QStringLiteral("Start no backend; use the build's addresses for the configured environment."));
-  parser.addOptions({configFile, configJson, noConfig, closeAnswer, noClose, hostLog, os, cameras, inset, screenshot,
-                     backendUrl, backendState, noBackend});
+  parser.addOptions({configFile, configJson, noConfig, closeAnswer, noClose, hostLog, os, cameras, cameraScene,
+                     cameraLayout, cameraFps, background, inset, screenshot, backendUrl, backendState, noBackend});
   parser.process(arguments);
 
   DesktopOptions options;
@@ -86,6 +98,27 @@ std::optional<DesktopOptions> parseOptions(const QStringList& arguments) {
     }
   }
   options.cameras = parser.value(cameras);
+  if (parser.value(cameraScene) != QLatin1String("generated")) {
+    QString error;
+    options.cameraScene = ImageFileScene::load(parser.value(cameraScene).split(QLatin1Char(',')), 30, &error);
+    if (!options.cameraScene) {
+      std::fprintf(stderr, "%s\n", qPrintable(error));
+      return std::nullopt;
+    }
+  }
+  if (parser.isSet(cameraLayout)) {
+    options.cameraLayout = parseFrameLayout(parser.value(cameraLayout));
+    if (!options.cameraLayout) {
+      std::fprintf(stderr, "--camera-layout takes i420, nv12, nv21, padded-i420, padded-nv21, bgra or padded-bgra\n");
+      return std::nullopt;
+    }
+  }
+  options.cameraFps = std::max(1, parser.value(cameraFps).toInt());
+  if (parser.isSet(background)) {
+    const QStringList parts = parser.value(background).split(QLatin1Char(':'));
+    options.backgroundAfterMs = std::max(0, parts.value(0).toInt());
+    if (parts.size() > 1) options.backgroundForMs = std::max(0, parts.value(1).toInt());
+  }
   options.bottomInset = parser.value(inset).toDouble();
   options.screenshotPath = parser.value(screenshot);
   options.backendUrl = parser.value(backendUrl);
@@ -94,13 +127,34 @@ std::optional<DesktopOptions> parseOptions(const QStringList& arguments) {
   return options;
 }
 
-void configureCameras(SimulatedCameraFacility& facility, const QString& kind) {
-  if (kind == QLatin1String("none")) return;
+// The webcam when asked for and present; the simulated phone cameras otherwise.
+CameraFacility* configureCameras(SimulatedCameraFacility& simulated, QtCameraFacility& webcam,
+                                 const DesktopOptions& options) {
+  if (options.cameraScene) simulated.setScene(options.cameraScene);
+  simulated.setFrameLayout(options.cameraLayout);
+  simulated.setFramesPerSecond(options.cameraFps);
+  simulated.setOpenDelay(200);  // about what a phone takes
+  const QString& kind = options.cameras;
+  if (kind == QLatin1String("none")) return &simulated;
   if (kind == QLatin1String("error")) {
-    facility.failListingWith(CameraException(QStringLiteral("CameraAccessDenied"), QStringLiteral("simulated")));
-    return;
+    simulated.failListingWith(CameraException(QStringLiteral("CameraAccessDenied"), QStringLiteral("simulated")));
+    return &simulated;
   }
-  facility.setCameras(SimulatedCameraFacility::phoneCameras());
+  if (kind == QLatin1String("webcam")) {
+    if (QtCameraFacility::hasCamera()) return &webcam;
+    appLog(QStringLiteral("CAMERA: no webcam found; using the simulated phone cameras"));
+  }
+  simulated.setCameras(SimulatedCameraFacility::phoneCameras());
+  return &simulated;
+}
+
+// The desktop has no background: leave the foreground and come back on a timer.
+void scheduleBackgroundRoundTrip(QObject* context, int afterMs, int forMs) {
+  if (afterMs < 0) return;
+  QTimer::singleShot(afterMs, context, [context, forMs] {
+    AppLifecycle::instance().simulate(Qt::ApplicationInactive);
+    QTimer::singleShot(forMs, context, [] { AppLifecycle::instance().simulate(Qt::ApplicationActive); });
+  });
 }
 
 }  // namespace
@@ -134,13 +188,14 @@ int runDesktop(int argc, char** argv) {
   }
 
   DesktopHostBridge host(options->host);
-  SimulatedCameraFacility cameraFacility;
+  SimulatedCameraFacility simulatedCameras;
+  QtCameraFacility webcam;
   RecordingUrlOpener urlOpener;
-  configureCameras(cameraFacility, options->cameras);
+  CameraFacility* cameraFacility = configureCameras(simulatedCameras, webcam, *options);
 
   ModuleOptions moduleOptions;
   moduleOptions.host = &host;
-  moduleOptions.cameraFacility = &cameraFacility;
+  moduleOptions.cameraFacility = cameraFacility;
   moduleOptions.urlOpener = &urlOpener;
   moduleOptions.bottomInset = options->bottomInset;
   EKycModule module(moduleOptions);
@@ -149,6 +204,7 @@ int runDesktop(int argc, char** argv) {
     QCoreApplication::quit();
   });
   if (!module.start()) return 1;
+  scheduleBackgroundRoundTrip(&app, options->backgroundAfterMs, options->backgroundForMs);
 
   if (!options->screenshotPath.isEmpty()) {
     const QString path = options->screenshotPath;

@@ -1,0 +1,191 @@
+#include "simulated_camera_session.h"
+
+#include "mp4_writer.h"
+
+#include <QCoro/QCoroTimer>
+#include <QVideoFrameFormat>
+
+#include <chrono>
+#include <cstring>
+
+namespace ekyc {
+namespace {
+
+// The picture as a preview frame: one copy into the frame's own buffer.
+QVideoFrame previewFrameOf(const QImage& picture) {
+  QVideoFrame frame(QVideoFrameFormat(picture.size(), QVideoFrameFormat::Format_BGRX8888));
+  if (!frame.map(QVideoFrame::WriteOnly)) return {};
+  const int rowBytes = picture.width() * 4;
+  for (int y = 0; y < picture.height(); ++y) {
+    std::memcpy(frame.bits(0) + static_cast<qsizetype>(y) * frame.bytesPerLine(0), picture.constScanLine(y),
+                static_cast<std::size_t>(rowBytes));
+  }
+  frame.unmap();
+  return frame;
+}
+
+QSize uprightSizeOf(QSize sensor, int orientation) {
+  return (orientation / 90) % 2 ? sensor.transposed() : sensor;
+}
+
+}  // namespace
+
+struct SimulatedCameraSession::Cached {
+  const CameraScene* scene = nullptr;
+  long long key = -1;
+  std::optional<FrameLayout> layout;
+  QImage picture;
+  QVideoFrame preview;
+  CameraFramePtr frame;
+};
+
+SimulatedCameraSession::SimulatedCameraSession(CameraDescription camera, QSize sensorSize, bool uprightFrames,
+                                               std::shared_ptr<SimulatedCameraFacility::Settings> settings)
+    : _camera(std::move(camera)), _sensorSize(sensorSize), _upright(uprightFrames), _settings(std::move(settings)),
+      _cached(std::make_unique<Cached>()) {}
+
+SimulatedCameraSession::~SimulatedCameraSession() { stopThread(); }
+
+QCoro::Task<QSize> SimulatedCameraSession::open(std::shared_ptr<CameraFrameRelay> relay) {
+  int delay = 0;
+  {
+    std::lock_guard lock(_settings->mutex);
+    delay = _settings->openDelayMs;
+    _fps = std::max(1, _settings->framesPerSecond);
+  }
+  if (delay > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(delay));
+  {
+    std::lock_guard lock(_settings->mutex);
+    if (_settings->failures.initialize) throw *_settings->failures.initialize;
+  }
+  _relay = std::move(relay);
+  {
+    std::lock_guard lock(_wakeMutex);
+    _stop = false;
+  }
+  _thread = std::thread([this] { run(); });
+  co_return _sensorSize;
+}
+
+void SimulatedCameraSession::setImageStreamEnabled(bool enabled) {
+  if (enabled) {
+    std::lock_guard lock(_settings->mutex);
+    if (_settings->failures.stream) throw *_settings->failures.stream;
+  }
+  _streaming.store(enabled);
+}
+
+QCoro::Task<void> SimulatedCameraSession::startRecording(QString mp4Path) {
+  {
+    std::lock_guard lock(_settings->mutex);
+    if (_settings->failures.recording) throw *_settings->failures.recording;
+  }
+  const QSize size = uprightSizeOf(_sensorSize, _camera.sensorOrientation);
+  QString error;
+  auto writer = Mp4Writer::open(mp4Path, size.width(), size.height(), _fps, &error);
+  if (!writer) throw CameraException(QStringLiteral("RecordingFailed"), error);
+  std::lock_guard lock(_recordMutex);
+  _codec = writer->codecName();
+  _writer = std::move(writer);
+  _writeFailed = false;
+  _recorded = 0;
+  co_return;
+}
+
+QCoro::Task<void> SimulatedCameraSession::stopRecording() {
+  std::unique_ptr<Mp4Writer> writer;
+  bool failed = false;
+  {
+    std::lock_guard lock(_recordMutex);
+    writer = std::move(_writer);
+    failed = _writeFailed;
+  }
+  if (!writer) throw CameraException(QStringLiteral("RecordingFailed"), QStringLiteral("no recording"));
+  if (!writer->finish() || failed) {
+    throw CameraException(QStringLiteral("RecordingFailed"), QStringLiteral("the video file could not be written"));
+  }
+  co_return;
+}
+
+QCoro::Task<void> SimulatedCameraSession::close() {
+  stopThread();
+  std::lock_guard lock(_recordMutex);
+  _writer.reset();  // an unfinished recording is abandoned
+  _relay.reset();
+  co_return;
+}
+
+int SimulatedCameraSession::framesRecorded() const {
+  std::lock_guard lock(_recordMutex);
+  return _recorded;
+}
+
+QString SimulatedCameraSession::recordingCodec() const {
+  std::lock_guard lock(_recordMutex);
+  return _codec;
+}
+
+void SimulatedCameraSession::stopThread() {
+  {
+    std::lock_guard lock(_wakeMutex);
+    _stop = true;
+  }
+  _wake.notify_all();
+  if (_thread.joinable()) _thread.join();
+}
+
+void SimulatedCameraSession::run() {
+  using Clock = std::chrono::steady_clock;
+  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / _fps));
+  auto next = Clock::now();
+  for (long long index = 0;; ++index) {
+    playFrame(index);
+    next += period;
+    // A late frame is not made up for: the camera keeps its rate, never a burst.
+    if (next < Clock::now()) next = Clock::now();
+    std::unique_lock lock(_wakeMutex);
+    if (_wake.wait_until(lock, next, [this] { return _stop; })) return;
+  }
+}
+
+void SimulatedCameraSession::playFrame(long long index) {
+  std::shared_ptr<const CameraScene> scene;
+  std::optional<FrameLayout> layout;
+  {
+    std::lock_guard lock(_settings->mutex);
+    scene = _settings->scene;
+    layout = _settings->layout;
+  }
+  if (!scene) return;
+  const int orientation = _camera.sensorOrientation;
+  const QSize upright = uprightSizeOf(_sensorSize, orientation);
+  Cached& cached = *_cached;
+  const long long key = scene->keyAt(index);
+  if (cached.scene != scene.get() || key < 0 || key != cached.key || cached.picture.size() != upright) {
+    cached = Cached{scene.get(), key, std::nullopt, scene->frameAt(index, upright), {}, {}};
+    cached.preview = previewFrameOf(cached.picture);
+  }
+  _played.fetch_add(1);
+  _relay->pushPreview(cached.preview);
+
+  if (_streaming.load() && _relay->wantsFrames()) {
+    const FrameLayout wanted = _upright ? FrameLayout::Bgra : layout.value_or(FrameLayout::PaddedNv21);
+    if (!cached.frame || cached.layout != wanted) {
+      const QImage sensor = _upright ? cached.picture : sensorImageOf(cached.picture, orientation);
+      cached.frame = std::make_shared<const ekyc_sdk::CameraFrame>(encodeCameraFrame(sensor, wanted));
+      cached.layout = wanted;
+    }
+    _relay->pushFrame(cached.frame);
+  }
+
+  std::lock_guard lock(_recordMutex);
+  if (_writer && !_writeFailed) {
+    if (_writer->write(cached.picture)) {
+      ++_recorded;
+    } else {
+      _writeFailed = true;
+    }
+  }
+}
+
+}  // namespace ekyc
