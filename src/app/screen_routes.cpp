@@ -1,6 +1,7 @@
 #include "screen_routes.h"
 
 #include "../ekyc_otp/ekyc_otp_screen.h"
+#include "../step_three/step_three_routes.h"
 #include "navigation/navigator.h"
 #include "notifier_registry.h"
 
@@ -11,6 +12,7 @@ void registerScreenRoutes(Navigator& navigator, NotifierRegistry& notifiers) {
   navigator.registerRoute(QString::fromLatin1(route_name::kOtp), [&notifiers, &navigator](const QVariantMap& arguments) {
     return makeOtpRoute(notifiers, navigator, arguments);
   });
+  registerStepThreeCardRoutes(navigator, notifiers);
 }
 
 }  // namespace ekyc
