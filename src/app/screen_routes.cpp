@@ -2,6 +2,7 @@
 
 #include "../ekyc_otp/ekyc_otp_screen.h"
 #include "../step_three/step_three_routes.h"
+#include "../step_two/ekyc_step_two_screen.h"
 #include "navigation/navigator.h"
 #include "notifier_registry.h"
 
@@ -11,6 +12,9 @@ void registerScreenRoutes(Navigator& navigator, NotifierRegistry& notifiers) {
   // Screens of steps that are not part of this build open the page that says so.
   navigator.registerRoute(QString::fromLatin1(route_name::kOtp), [&notifiers, &navigator](const QVariantMap& arguments) {
     return makeOtpRoute(notifiers, navigator, arguments);
+  });
+  navigator.registerRoute(QString::fromLatin1(route_name::kStepTwo), [&notifiers, &navigator](const QVariantMap& arguments) {
+    return makeStepTwoRoute(notifiers, navigator, arguments);
   });
   registerStepThreeCardRoutes(navigator, notifiers);
 }

@@ -3,9 +3,12 @@
 #include "flow_walk.h"
 #include "log_capture.h"
 #include "step_one/ekyc_step_one_notifier.h"
+#include "step_two/ekyc_step_two_notifier.h"
 #include "ui_driver.h"
 
 #include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
@@ -31,8 +34,16 @@ class ResumeTest : public ::testing::Test {
     return backend;
   }
 
-  // Registers and confirms the OTP on a fresh module; returns the screen it lands on.
-  QString walk(const ReferenceBackendProcess& backend, const QString& screenshotDir) {
+  struct Landing {
+    QString screen;
+    QString stepTwoCode;  // the step code step 2 holds
+    QString token;
+  };
+
+  // Registers and confirms the OTP on a fresh module, and settles step 2 the given way when
+  // the step code leads there; where it lands.
+  Landing walkTo(const ReferenceBackendProcess& backend, const QString& screenshotDir,
+                 std::optional<flow::StepTwoWay> stepTwoWay = std::nullopt) {
     testing::UiDriver driver;
     testing::LogCapture log;
     EXPECT_TRUE(driver.start());
@@ -41,6 +52,7 @@ class ResumeTest : public ::testing::Test {
     options.screenshotDir = screenshotDir;
     options.idNumber = QStringLiteral("079203009876");
     options.otp = QString::fromLatin1(kOtp);
+    options.stepTwoWay = stepTwoWay;
     const QString failure = flow::walkStepOneAndOtp(driver, options);
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
     // The run's log holds none of the secrets the backend and the applicant exchanged.
@@ -52,7 +64,24 @@ class ResumeTest : public ::testing::Test {
     for (const QString& secret : {session, token, QString::fromLatin1(kOtp)}) {
       EXPECT_FALSE(log.contains(secret)) << secret.toStdString();
     }
-    return driver.navigator().topName();
+    return {driver.navigator().topName(), driver.module().notifiers().get<EKycStepTwoNotifier>().lastStep(), token};
+  }
+  QString walk(const ReferenceBackendProcess& backend, const QString& screenshotDir) {
+    return walkTo(backend, screenshotDir).screen;
+  }
+
+  // The lead as the backend holds it.
+  static QJsonObject leadInfo(const ReferenceBackendProcess& backend, const QString& token) {
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(backend.baseUrl() + QStringLiteral("user-api/lead-auth/private/api/leadInfo")));
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    QNetworkReply* reply = network.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QJsonObject data = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("data")).toObject();
+    reply->deleteLater();
+    return data;
   }
 
   // The reply body, or an empty one when the request failed.
@@ -92,6 +121,31 @@ TEST_F(ResumeTest, ARestartedApplicantResumesWhereTheBackendSaysItStopped) {
   // Further on in the application, the same registration resumes further on.
   ASSERT_TRUE(moveLead(*backend, "3-3"));
   EXPECT_EQ(walk(*backend, shots.filePath(QStringLiteral("third"))), QStringLiteral("EKycStepFourPointOne"));
+}
+
+TEST_F(ResumeTest, ASettledAccountNumberMovesTheStepCodeAndARestartResumesPastStepTwo) {
+  auto backend = startBackend();
+  // A special number found by its tail: step 2 goes on to step 3 and the backend holds step "2".
+  const Landing searched = walkTo(*backend, shots.filePath(QStringLiteral("search")), flow::StepTwoWay::TailSearch);
+  EXPECT_EQ(searched.screen, QStringLiteral("EKycStepThree"));
+  EXPECT_EQ(searched.stepTwoCode, QString()) << "a new applicant opens step 2 with the empty code";
+  const QJsonObject held = leadInfo(*backend, searched.token);
+  EXPECT_EQ(held.value(QStringLiteral("lastStepCode")).toString(), QStringLiteral("2"));
+  EXPECT_EQ(held.value(QStringLiteral("type")).toString(), QStringLiteral("SPECIAL"));
+  EXPECT_TRUE(held.value(QStringLiteral("accountNumber")).toString().endsWith(QStringLiteral("686")));
+
+  // A restarted module: the special applicant comes back to step 2 with the code "2", and taking
+  // the phone number this time goes on to step 3 again.
+  const Landing resumed = walkTo(*backend, shots.filePath(QStringLiteral("resumed")), flow::StepTwoWay::PhoneNumber);
+  EXPECT_EQ(resumed.screen, QStringLiteral("EKycStepThree"));
+  EXPECT_EQ(resumed.stepTwoCode, QStringLiteral("2"));
+  const QJsonObject changed = leadInfo(*backend, resumed.token);
+  EXPECT_EQ(changed.value(QStringLiteral("type")).toString(), QStringLiteral("NORMAL"));
+  EXPECT_EQ(changed.value(QStringLiteral("accountNumber")).toString(), QStringLiteral("0912345678"));
+
+  // Now an ordinary application at step "2": the OTP leads straight to step 3.
+  const Landing again = walkTo(*backend, shots.filePath(QStringLiteral("again")));
+  EXPECT_EQ(again.screen, QStringLiteral("EKycStepThree"));
 }
 
 // The main job and the window run register the same applicant on every start, against one

@@ -27,7 +27,9 @@ int main(int argc, char** argv) {
   const QCommandLineOption hostLog(QStringLiteral("host-log"), QStringLiteral("File that records every host call."), QStringLiteral("file"));
   const QCommandLineOption phone(QStringLiteral("phone"), QStringLiteral("Mobile number to register."), QStringLiteral("digits"), QStringLiteral("0912345678"));
   const QCommandLineOption idNumber(QStringLiteral("id-number"), QStringLiteral("ID number to register."), QStringLiteral("digits"), QStringLiteral("079203001234"));
-  parser.addOptions({screenshots, stateDir, hostLog, phone, idNumber});
+  const QCommandLineOption secondPhone(QStringLiteral("second-phone"), QStringLiteral("Mobile number of the second applicant, who searches a special account number."), QStringLiteral("digits"), QStringLiteral("0933335686"));
+  const QCommandLineOption secondIdNumber(QStringLiteral("second-id-number"), QStringLiteral("ID number of the second applicant."), QStringLiteral("digits"), QStringLiteral("079203005686"));
+  parser.addOptions({screenshots, stateDir, hostLog, phone, idNumber, secondPhone, secondIdNumber});
   parser.process(app);
 
   QString error;
@@ -42,29 +44,44 @@ int main(int argc, char** argv) {
   hostOptions.logPath = parser.value(hostLog);
   ekyc::DesktopHostBridge host(hostOptions);
 
-  ekyc::testing::UiDriver::Options driverOptions;
-  driverOptions.host = &host;
-  driverOptions.configAnswer.reset();
-  ekyc::testing::UiDriver driver(driverOptions);
-  if (!driver.start()) {
-    std::fprintf(stderr, "FLOW: the module did not start\n");
-    return 1;
-  }
-  // The driver starts from a fresh process's state; point the request layer at the backend again.
-  ekyc::ApiHelper::setBaseUrlOverride(backend->baseUrl());
+  // One applicant takes the phone number as account number; a second one, in a module started
+  // afresh, searches a special number by its tail and chooses a free one.
+  ekyc::flow::WalkOptions first;
+  first.screenshotDir = parser.value(screenshots);
+  first.phone = parser.value(phone);
+  first.idNumber = parser.value(idNumber);
+  first.otp = QString::fromLatin1(ekyc::ReferenceBackendProcess::kDevelopmentOtp);
+  first.stepTwoWay = ekyc::flow::StepTwoWay::PhoneNumber;
+  ekyc::flow::WalkOptions second = first;
+  second.screenshotDir = QDir(first.screenshotDir).filePath(QStringLiteral("second_applicant"));
+  second.phone = parser.value(secondPhone);
+  second.idNumber = parser.value(secondIdNumber);
+  second.stepTwoWay = ekyc::flow::StepTwoWay::TailSearch;
 
-  ekyc::flow::WalkOptions walk;
-  walk.screenshotDir = parser.value(screenshots);
-  walk.phone = parser.value(phone);
-  walk.idNumber = parser.value(idNumber);
-  walk.otp = QString::fromLatin1(ekyc::ReferenceBackendProcess::kDevelopmentOtp);
-  QDir().mkpath(walk.screenshotDir);
-  const QString failure = ekyc::flow::walkStepOneAndOtp(driver, walk);
-  if (!failure.isEmpty()) {
-    std::fprintf(stderr, "FLOW: stopped: %s\n", qPrintable(failure));
-    return 1;
+  for (const auto* walk : {&first, &second}) {
+    ekyc::testing::UiDriver::Options driverOptions;
+    driverOptions.host = &host;
+    driverOptions.configAnswer.reset();
+    ekyc::testing::UiDriver driver(driverOptions);
+    if (!driver.start()) {
+      std::fprintf(stderr, "FLOW: the module did not start\n");
+      return 1;
+    }
+    // The driver starts from a fresh process's state; point the request layer at the backend again.
+    ekyc::ApiHelper::setBaseUrlOverride(backend->baseUrl());
+    // Screenshots of an earlier run would pass for this one's.
+    QDir shots(walk->screenshotDir);
+    shots.mkpath(QStringLiteral("."));
+    for (const QString& old : shots.entryList({QStringLiteral("*.png")}, QDir::Files)) shots.remove(old);
+    std::printf("FLOW: %s\n", walk == &first ? "first applicant: the phone number as account number"
+                                             : "second applicant: a special number by its tail");
+    const QString failure = ekyc::flow::walkStepOneAndOtp(driver, *walk);
+    if (!failure.isEmpty()) {
+      std::fprintf(stderr, "FLOW: stopped: %s\n", qPrintable(failure));
+      return 1;
+    }
   }
-  std::printf("FLOW: done; screenshots in %s, backend log %s\n", qPrintable(QDir(walk.screenshotDir).absolutePath()),
+  std::printf("FLOW: done; screenshots in %s, backend log %s\n", qPrintable(QDir(first.screenshotDir).absolutePath()),
               qPrintable(backend->logPath()));
   return 0;
 }

@@ -47,6 +47,9 @@ class Walk {
     const QString next = _driver.navigator().topName();
     appLog(QStringLiteral("FLOW: the backend's step code led to ") + next);
     shoot(QStringLiteral("after_otp_") + next);
+    if (next == QLatin1String("EKycStepTwo") && _options.stepTwoWay) {
+      return walkStepTwo(_driver, _options, [this](const QString& name) { return shoot(name); });
+    }
     return {};
   }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "ui_driver.h"
+#include "walk_step_two.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace ekyc::flow {
 
@@ -12,9 +15,14 @@ struct WalkOptions {
   QString idNumber = QStringLiteral("079203001234");
   QString otp;  // the reference backend's development code
   int stepTimeoutMs = 20000;
+  // How to settle the account number when the step code leads to step 2; none stops there.
+  std::optional<StepTwoWay> stepTwoWay;
+  QString tailNumber = QStringLiteral("686");
+  QString tailRange = QStringLiteral("3-6");  // the range the digits choose
 };
 
-// Walks from step 1 through the OTP as an applicant would, one screenshot per screen.
+// Walks from step 1 through the OTP (and step 2 when the step code leads there) as an
+// applicant would, one screenshot per screen.
 // Returns an empty text when it got through, otherwise what went wrong.
 QString walkStepOneAndOtp(testing::UiDriver& driver, const WalkOptions& options);
 

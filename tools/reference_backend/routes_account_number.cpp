@@ -1,8 +1,10 @@
 // Step 2: special number search, choice and release.
 #include "lead_progress.h"
 #include "router.h"
+#include "step_codes.h"
 #include "time_text.h"
 
+#include <algorithm>
 #include <set>
 
 namespace ekyc::backend {
@@ -25,6 +27,12 @@ ordered_json selectionData(const LeadRecord& lead, const nlohmann::json& selecti
           {"updatedDate", lead.updatedAt},
           {"alCode", selection.value("vipCode", "")}};
 }
+
+// Once step 3 has begun the account number stays as it is; choosing it again is allowed, so an
+// applicant who comes back to step 2 can confirm the number and go on.
+bool choiceIsFixed(const LeadRecord& lead) { return hasReached(lead.lastStep, "3-0"); }
+constexpr const char* kChoiceFixedMessage =
+    "Quý khách đã bắt đầu xác thực giấy tờ nên không thể thay đổi số tài khoản đã chọn.";
 
 void releaseSpecialNumber(LeadRecord& lead) {
   lead.type = "NORMAL";
@@ -53,6 +61,10 @@ void addAccountNumberRoutes(Router& router) {
       ex.failure("ACC-01", "Vui lòng nhập số đuôi mong muốn gồm 1 đến 15 chữ số.");
       return;
     }
+    if (!SpecialNumberCatalogue::coversAnyLength(*lengths)) {
+      ex.failure("ACC-04", "Số tài khoản từ 13 đến 15 ký tự vui lòng đăng ký tại quầy giao dịch của Zabrel.");
+      return;
+    }
     const auto heldList = ctx.storage.specialNumbersHeldByOthers(lead.id);
     const std::set<std::string> held(heldList.begin(), heldList.end());
     ordered_json groups = ordered_json::object();
@@ -60,7 +72,12 @@ void addAccountNumberRoutes(Router& router) {
       groups["vip" + std::to_string(n)] = ordered_json::array();
     }
     nlohmann::json offers = nlohmann::json::array();
-    for (const auto& number : ctx.catalogue.search(*lengths, suffix, held)) {
+    const auto found = ctx.catalogue.search(*lengths, suffix, held);
+    if (found.empty()) {
+      ex.failure("ACC-04", "Không có số tài khoản phù hợp với đuôi số và độ dài đã chọn, vui lòng thử lại.");
+      return;
+    }
+    for (const auto& number : found) {
       auto item = dataItem(number);
       groups["vip" + std::to_string(number.length)].push_back(item);
       offers.push_back(nlohmann::json(item));
@@ -77,6 +94,17 @@ void addAccountNumberRoutes(Router& router) {
     const bool isPhone = body.flag("isPhone");
     auto& lead = ex.currentLead();
     requireStep(lead, "1");
+    if (choiceIsFixed(lead) && (account != lead.accountNumber || isPhone != (lead.type == "NORMAL"))) {
+      ex.failure("ACC-05", kChoiceFixedMessage);
+      return;
+    }
+    if (!isPhone) {
+      const auto held = ctx.storage.specialNumbersHeldByOthers(lead.id);
+      if (std::find(held.begin(), held.end(), account) != held.end()) {
+        ex.failure("ACC-03", "Số tài khoản đã được khách hàng khác lựa chọn, vui lòng chọn số khác.");
+        return;
+      }
+    }
     nlohmann::json selection;
     if (isPhone) {
       if (account != lead.phone) {
@@ -110,6 +138,10 @@ void addAccountNumberRoutes(Router& router) {
   router.post("user-api/lead-auth/private/api/un-selected/special-account", Access::Private, [&ctx](Exchange& ex) {
     auto& lead = ex.currentLead();
     requireStep(lead, "1");
+    if (choiceIsFixed(lead) && !lead.accountNumber.empty()) {
+      ex.failure("ACC-05", kChoiceFixedMessage);
+      return;
+    }
     releaseSpecialNumber(lead);
     advanceTo(lead, "2");
     saveLead(ctx.storage, lead, ex.now);

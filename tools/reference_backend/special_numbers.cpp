@@ -9,12 +9,15 @@ namespace ekyc::backend {
 
 namespace {
 
-// Offline fee by number length (index = length); lengths 10 to 12 are free unless patterned.
-constexpr std::array<long long, 13> kOfflineFee{
-    0, 0, 0, 50'000'000, 20'000'000, 10'000'000, 5'000'000, 2'000'000, 1'000'000, 500'000, 0, 0, 0};
-constexpr long long kPatternFee = 100'000;
+// Fee at the counter by number length (index = length), within the bands of the bank's fee table:
+// 3 to 6 digits 50 to 300 million VND, 7 to 9 digits 12 to 30 million, 10 to 12 digits 1 to 5 million.
+constexpr std::array<long long, 13> kOfflineFee{0,           0,          0,          300'000'000, 200'000'000,
+                                                100'000'000, 50'000'000, 30'000'000, 20'000'000,  12'000'000,
+                                                5'000'000,   2'000'000,  1'000'000};
 constexpr int kOnlineDiscountPercent = 20;
 constexpr int kVatPercent = 10;
+// One number in three (by its digits) is free when opened online.
+constexpr std::uint64_t kFreeOnlineOneIn = 3;
 
 std::uint64_t fnv1a(std::string_view text) {
   std::uint64_t hash = 1469598103934665603ULL;
@@ -23,17 +26,6 @@ std::uint64_t fnv1a(std::string_view text) {
     hash *= 1099511628211ULL;
   }
   return hash;
-}
-
-// Three equal last digits, or four ascending ones ("6789"), make a long number worth a fee.
-bool hasPatternTail(std::string_view account) {
-  if (account.size() < 4) return false;
-  const auto tail = account.substr(account.size() - 4);
-  if (tail[1] == tail[2] && tail[2] == tail[3]) return true;
-  for (std::size_t i = 1; i < tail.size(); ++i) {
-    if (tail[i] != tail[i - 1] + 1) return false;
-  }
-  return true;
 }
 
 std::string prefixFor(std::string_view suffix, int length, int variant, int prefixLength) {
@@ -69,19 +61,24 @@ bool SpecialNumberCatalogue::isValidSuffix(std::string_view suffix) {
          std::all_of(suffix.begin(), suffix.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+bool SpecialNumberCatalogue::isFreeOnline(std::string_view account) { return fnv1a(account) % kFreeOnlineOneIn == 0; }
+
 SpecialNumber SpecialNumberCatalogue::priced(std::string account) {
   SpecialNumber n;
   n.length = static_cast<int>(account.size());
   const auto index = static_cast<std::size_t>(std::clamp(n.length, 0, kLongest));
-  long long offline = kOfflineFee[index];
-  if (offline == 0 && hasPatternTail(account)) offline = kPatternFee;
-  const long long online = offline * (100 - kOnlineDiscountPercent) / 100;
+  const long long offline = kOfflineFee[index];
+  const long long online = isFreeOnline(account) ? 0 : offline * (100 - kOnlineDiscountPercent) / 100;
   n.offlineFeeAmount = std::to_string(offline);
   n.onlineFeeAmount = std::to_string(online);
   n.vatAmount = static_cast<double>(online) * kVatPercent / 100.0;
-  n.vipCode = offline == 0 ? "FREE" : "VIP" + std::to_string(n.length);
+  n.vipCode = online == 0 ? "FREE" : "VIP" + std::to_string(n.length);
   n.account = std::move(account);
   return n;
+}
+
+bool SpecialNumberCatalogue::coversAnyLength(std::pair<int, int> lengths) {
+  return lengths.first <= kLongest && lengths.second >= kShortest;
 }
 
 std::vector<SpecialNumber> SpecialNumberCatalogue::search(std::pair<int, int> lengths, std::string_view suffix,
@@ -90,16 +87,29 @@ std::vector<SpecialNumber> SpecialNumberCatalogue::search(std::pair<int, int> le
   const int tail = static_cast<int>(suffix.size());
   for (int length = std::max({lengths.first, kShortest, tail}); length <= std::min(lengths.second, kLongest);
        ++length) {
-    std::set<std::string> seen;
+    std::vector<std::string> candidates;
     if (length == tail) {
-      if (suffix.front() != '0') seen.insert(std::string(suffix));
+      if (suffix.front() != '0') candidates.emplace_back(suffix);
     } else {
       // A one-digit prefix has only nine choices; a few extra tries keep three distinct.
-      for (int variant = 0; variant < 4 * kPerLength && static_cast<int>(seen.size()) < kPerLength; ++variant) {
-        seen.insert(prefixFor(suffix, length, variant, length - tail) + std::string(suffix));
+      for (int variant = 0; variant < 4 * kPerLength; ++variant) {
+        auto account = prefixFor(suffix, length, variant, length - tail) + std::string(suffix);
+        if (!unavailable.contains(account) && std::find(candidates.begin(), candidates.end(), account) == candidates.end()) {
+          candidates.push_back(std::move(account));
+        }
       }
     }
-    for (const auto& account : seen) {
+    // Three of them, with a free one and a paid one among them whenever the tries found both.
+    std::set<std::string> chosen;
+    const auto firstFree = std::find_if(candidates.begin(), candidates.end(), isFreeOnline);
+    const auto firstPaid = std::find_if_not(candidates.begin(), candidates.end(), isFreeOnline);
+    if (firstFree != candidates.end()) chosen.insert(*firstFree);
+    if (firstPaid != candidates.end()) chosen.insert(*firstPaid);
+    for (const auto& account : candidates) {
+      if (static_cast<int>(chosen.size()) >= kPerLength) break;
+      chosen.insert(account);
+    }
+    for (const auto& account : chosen) {
       if (!unavailable.contains(account)) found.push_back(priced(account));
     }
   }

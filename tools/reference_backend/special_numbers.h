@@ -20,7 +20,8 @@ struct SpecialNumber {
 };
 
 // A deterministic catalogue: for a tail T and a length N the numbers on offer are N digits long,
-// end in T, never begin with 0, and are the same on every run. Shorter numbers cost more.
+// end in T, never begin with 0, and are the same on every run. Shorter numbers cost more; one
+// number in three is free when opened online, and each length offers a free and a paid one.
 class SpecialNumberCatalogue {
  public:
   static constexpr int kShortest = 3;
@@ -34,6 +35,10 @@ class SpecialNumberCatalogue {
   std::vector<SpecialNumber> search(std::pair<int, int> lengths, std::string_view suffix,
                                     const std::set<std::string>& unavailable) const;
   static SpecialNumber priced(std::string account);
+  // Free online (online fee 0, the counter fee shown as the undiscounted one).
+  static bool isFreeOnline(std::string_view account);
+  // Whether the range holds any length the catalogue offers (3 to 12).
+  static bool coversAnyLength(std::pair<int, int> lengths);
 };
 
 }  // namespace ekyc::backend

@@ -2,6 +2,9 @@
 
 #include "special_numbers.h"
 
+#include <map>
+#include <string_view>
+
 namespace ekyc::backend::test {
 namespace {
 
@@ -36,15 +39,32 @@ TEST(BackendSpecialNumbers, SameSearchSameNumbersAllEndingInTheTailWithinTheLeng
   EXPECT_TRUE(catalogue.search({3, 6}, "0123", {}).size() == 6u) << "a 4-digit number may not start with 0";
 }
 
-TEST(BackendSpecialNumbers, ShortNumbersAndPatternedTailsCostMoreThanPlainLongOnes) {
-  const auto shortNumber = SpecialNumberCatalogue::priced("6868");
-  EXPECT_EQ(shortNumber.offlineFeeAmount, "20000000");
-  EXPECT_EQ(shortNumber.onlineFeeAmount, "16000000");
-  EXPECT_DOUBLE_EQ(shortNumber.vatAmount, 1600000.0);
-  EXPECT_EQ(SpecialNumberCatalogue::priced("1234567801").onlineFeeAmount, "0");
-  EXPECT_EQ(SpecialNumberCatalogue::priced("1234567801").vipCode, "FREE");
-  EXPECT_EQ(SpecialNumberCatalogue::priced("1234506789").onlineFeeAmount, "80000");
-  EXPECT_EQ(SpecialNumberCatalogue::priced("1234560999").onlineFeeAmount, "80000");
+TEST(BackendSpecialNumbers, FeesFollowTheLengthAndEveryLengthOffersAFreeAndAPaidNumber) {
+  const SpecialNumberCatalogue catalogue;
+  // Counter fee by length, in the fee table's bands; online 80 % of it or free; VAT 10 % of online.
+  const std::pair<int, long long> counterFees[] = {{3, 300'000'000}, {4, 200'000'000}, {6, 50'000'000},
+                                                   {7, 30'000'000},  {9, 12'000'000},  {12, 1'000'000}};
+  for (const auto& [range, suffix] : {std::pair{std::pair{3, 6}, "686"}, std::pair{std::pair{7, 9}, "2468"},
+                                      std::pair{std::pair{10, 12}, "686"}}) {
+    std::map<int, std::pair<int, int>> freeAndPaid;
+    for (const auto& n : catalogue.search(range, suffix, {})) {
+      const long long offline = std::stoll(n.offlineFeeAmount);
+      const long long online = std::stoll(n.onlineFeeAmount);
+      for (const auto& [length, fee] : counterFees) {
+        if (n.length == length) EXPECT_EQ(offline, fee) << n.account;
+      }
+      EXPECT_TRUE(online == 0 || online == offline * 8 / 10) << n.account;
+      EXPECT_DOUBLE_EQ(n.vatAmount, static_cast<double>(online) / 10) << n.account;
+      EXPECT_EQ(n.vipCode == "FREE", online == 0) << n.account;
+      EXPECT_EQ(SpecialNumberCatalogue::priced(n.account).onlineFeeAmount, n.onlineFeeAmount) << "a price per number";
+      (online == 0 ? freeAndPaid[n.length].first : freeAndPaid[n.length].second)++;
+    }
+    for (const auto& [length, counts] : freeAndPaid) {
+      if (length == static_cast<int>(std::string_view(suffix).size())) continue;  // the tail alone: one number
+      EXPECT_GE(counts.first, 1) << suffix << " length " << length;
+      EXPECT_GE(counts.second, 1) << suffix << " length " << length;
+    }
+  }
 }
 
 TEST_F(BackendAccountNumbers, ResultsAreGroupedByLengthInAllTenLists) {
@@ -64,17 +84,28 @@ TEST_F(BackendAccountNumbers, ResultsAreGroupedByLengthInAllTenLists) {
                                       "vipCode"}));
   EXPECT_TRUE(data["vip5"][0]["vatAmount"].is_number_float()) << itemText;
 
-  for (const auto& [range, suffix] : {std::pair{"3_6", "68"}, std::pair{"3-6", "68a"}, std::pair{"3-6", ""}}) {
-    const auto refused = search(token, range, suffix);
-    EXPECT_EQ(refused["status"], "FAIL") << range << " " << suffix;
-    EXPECT_EQ(refused["code"], "ACC-01");
+  const struct {
+    const char* range;
+    const char* suffix;
+    const char* code;
+  } refusals[] = {{"3_6", "68", "ACC-01"}, {"3-6", "68a", "ACC-01"}, {"3-6", "", "ACC-01"},
+                  // Nothing the catalogue offers: said plainly rather than an empty list.
+                  {"13-15", "686", "ACC-04"}, {"3-6", "12345678", "ACC-04"}};
+  for (const auto& r : refusals) {
+    const auto refused = search(token, r.range, r.suffix);
+    EXPECT_EQ(refused["status"], "FAIL") << r.range << " " << r.suffix;
+    EXPECT_EQ(refused["code"], r.code) << r.range << " " << r.suffix;
+    EXPECT_FALSE(refused["message"].get<std::string>().empty());
   }
 }
 
 TEST_F(BackendAccountNumbers, ChosenNumberIsHeldForTheApplicantAndHiddenFromOthers) {
   const auto first = signIn("079195000002", "0912345678");
   const auto second = signIn("001199000456", "0933333456");
-  const auto offered = search(first, "7-9", "2468")["data"]["vip8"][0]["account"].get<std::string>();
+  const auto offer = search(first, "7-9", "2468")["data"]["vip8"][0];
+  const auto offered = offer["account"].get<std::string>();
+  // The other applicant saw it too before it was taken.
+  ASSERT_EQ(search(second, "7-9", "2468")["data"]["vip8"][0]["account"], offered);
 
   EXPECT_EQ(postJson(kSelect, {{"accountNumber", "99992468"}, {"isPhone", false}}, first).parsed()["code"], "ACC-02")
       << "only numbers from the applicant's last search can be chosen";
@@ -87,11 +118,14 @@ TEST_F(BackendAccountNumbers, ChosenNumberIsHeldForTheApplicantAndHiddenFromOthe
   EXPECT_EQ(lead["type"], "SPECIAL");
   EXPECT_EQ(lead["accountNumber"], offered);
   EXPECT_EQ(lead["lastStepCode"], "2");
-  EXPECT_EQ(lead["onlineFeeAmount"], "800000");
+  EXPECT_EQ(lead["onlineFeeAmount"], offer["onlineFeeAmount"]);
 
+  const auto taken = postJson(kSelect, {{"accountNumber", offered}, {"isPhone", false}}, second).parsed();
+  EXPECT_EQ(taken["status"], "FAIL");
+  EXPECT_EQ(taken["code"], "ACC-03");
+  EXPECT_EQ(taken["message"], "Số tài khoản đã được khách hàng khác lựa chọn, vui lòng chọn số khác.");
   const auto othersView = search(second, "7-9", "2468")["data"]["vip8"];
   for (const auto& item : othersView) EXPECT_NE(item["account"], offered);
-  EXPECT_EQ(postJson(kSelect, {{"accountNumber", offered}, {"isPhone", false}}, second).parsed()["status"], "FAIL");
 
   ASSERT_EQ(post(kUnselect, "", first).parsed()["status"], "SUCCESS");
   EXPECT_EQ(leadInfo(first)["type"], "NORMAL");
@@ -111,6 +145,38 @@ TEST_F(BackendAccountNumbers, PhoneNumberAsAccountMustBeTheApplicantsPhone) {
   EXPECT_EQ(lead["type"], "NORMAL");
   EXPECT_EQ(lead["accountNumber"], "0912345678");
   EXPECT_EQ(postJson(kSelect, {{"accountNumber", "0912345678"}}, token).status, 400) << "isPhone is required";
+}
+
+}  // namespace
+}  // namespace ekyc::backend::test
+
+namespace ekyc::backend::test {
+namespace {
+
+TEST_F(BackendAccountNumbers, TheChoiceCanChangeUntilStepThreeBeginsAndThenOnlyBeConfirmed) {
+  const auto token = signIn("079195000002", "0912345678");
+  const auto special = search(token, "3-6", "686")["data"]["vip5"][0]["account"].get<std::string>();
+  ASSERT_EQ(postJson(kSelect, {{"accountNumber", special}, {"isPhone", false}}, token).parsed()["status"], "SUCCESS");
+  EXPECT_EQ(leadInfo(token)["lastStepCode"], "2");
+  // Before step 3: the phone number instead, then no special number at all, then the special one again.
+  ASSERT_EQ(postJson(kSelect, {{"accountNumber", "0912345678"}, {"isPhone", true}}, token).parsed()["status"], "SUCCESS");
+  EXPECT_EQ(leadInfo(token)["accountNumber"], "0912345678");
+  ASSERT_EQ(post(kUnselect, "", token).parsed()["status"], "SUCCESS");
+  EXPECT_EQ(leadInfo(token)["lastStepCode"], "2");
+  ASSERT_EQ(postJson(kSelect, {{"accountNumber", special}, {"isPhone", false}}, token).parsed()["status"], "SUCCESS");
+
+  completeUpTo(token, "3-1", false);
+  EXPECT_EQ(leadInfo(token)["accountNumber"], special);
+  const auto changed = postJson(kSelect, {{"accountNumber", "0912345678"}, {"isPhone", true}}, token).parsed();
+  EXPECT_EQ(changed["code"], "ACC-05");
+  EXPECT_EQ(post(kUnselect, "", token).parsed()["code"], "ACC-05");
+  // An applicant sent back to step 2 can confirm the number held and go on.
+  search(token, "3-6", "686");
+  const auto confirmed = postJson(kSelect, {{"accountNumber", special}, {"isPhone", false}}, token).parsed();
+  EXPECT_EQ(confirmed["status"], "SUCCESS");
+  EXPECT_EQ(leadInfo(token)["accountNumber"], special);
+  EXPECT_EQ(leadInfo(token)["type"], "SPECIAL");
+  EXPECT_NE(leadInfo(token)["lastStepCode"], "2") << "the step code never goes back";
 }
 
 }  // namespace

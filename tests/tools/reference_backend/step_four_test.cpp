@@ -171,10 +171,18 @@ TEST_F(BackendStepFour, ServicesAreCheckedAndTheSecurityAnswerIsKeptEncrypted) {
 TEST_F(BackendStepFour, FinalOtpOpensTheAccountWithACompleteFinishRecord) {
   EXPECT_EQ(post(kRegisterOtp, "", token_).parsed()["code"], "LEAD-11");
   EXPECT_TRUE(post(kRegisterOtp, "", token_).parsed()["data"].is_object());
-  const auto offered = postJson(std::string(kPrivate) + "search/special-account",
-                                {{"range", "3-6"}, {"suffix", "8888"}, {"isPhone", false}}, token_)
-                           .parsed()["data"]["vip6"][0]["account"]
-                           .get<std::string>();
+  const auto offers = postJson(std::string(kPrivate) + "search/special-account",
+                               {{"range", "3-6"}, {"suffix", "8888"}, {"isPhone", false}}, token_)
+                          .parsed()["data"]["vip6"];
+  std::string offered;
+  std::string offeredFee;
+  for (const auto& offer : offers) {
+    if (offer["onlineFeeAmount"] != "0" && offered.empty()) {
+      offered = offer["account"].get<std::string>();
+      offeredFee = offer["onlineFeeAmount"].get<std::string>();
+    }
+  }
+  ASSERT_FALSE(offered.empty()) << "a paid number on offer";
   ASSERT_EQ(postJson(std::string(kPrivate) + "select/special-account",
                      {{"accountNumber", offered}, {"isPhone", false}}, token_)
                 .parsed()["status"],
@@ -197,7 +205,7 @@ TEST_F(BackendStepFour, FinalOtpOpensTheAccountWithACompleteFinishRecord) {
                                       "addressBranch", "addressReceiveCard"}));
   const auto data = finish.parsed()["data"];
   EXPECT_EQ(data["accountNumber"], offered);
-  EXPECT_EQ(data["fee"], "4000000");
+  EXPECT_EQ(data["fee"], offeredFee);
   EXPECT_FALSE(data["van"].get<std::string>().empty());
   EXPECT_FALSE(data["timeOfHolding"].get<std::string>().empty());
   EXPECT_EQ(data["dovUserName"], "binh.tran95");
