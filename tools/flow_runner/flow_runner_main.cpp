@@ -52,11 +52,13 @@ int main(int argc, char** argv) {
   first.idNumber = parser.value(idNumber);
   first.otp = QString::fromLatin1(ekyc::ReferenceBackendProcess::kDevelopmentOtp);
   first.stepTwoWay = ekyc::flow::StepTwoWay::PhoneNumber;
+  first.walkCards = true;
   ekyc::flow::WalkOptions second = first;
   second.screenshotDir = QDir(first.screenshotDir).filePath(QStringLiteral("second_applicant"));
   second.phone = parser.value(secondPhone);
   second.idNumber = parser.value(secondIdNumber);
   second.stepTwoWay = ekyc::flow::StepTwoWay::TailSearch;
+  second.walkCards = false;
 
   for (const auto* walk : {&first, &second}) {
     ekyc::testing::UiDriver::Options driverOptions;

@@ -1,6 +1,7 @@
 #include "flow_walk.h"
 
 #include "app/log.h"
+#include "walk_step_three_cards.h"
 
 #include <QDir>
 
@@ -47,8 +48,13 @@ class Walk {
     const QString next = _driver.navigator().topName();
     appLog(QStringLiteral("FLOW: the backend's step code led to ") + next);
     shoot(QStringLiteral("after_otp_") + next);
+    const Shoot shooter = [this](const QString& name) { return shoot(name); };
     if (next == QLatin1String("EKycStepTwo") && _options.stepTwoWay) {
-      return walkStepTwo(_driver, _options, [this](const QString& name) { return shoot(name); });
+      const QString failure = walkStepTwo(_driver, _options, shooter);
+      if (!failure.isEmpty()) return failure;
+    }
+    if (_options.walkCards && _driver.navigator().topName() == QLatin1String("EKycStepThree")) {
+      return walkStepThreeCards(_driver, _options, shooter);
     }
     return {};
   }

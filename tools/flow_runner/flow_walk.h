@@ -19,6 +19,8 @@ struct WalkOptions {
   std::optional<StepTwoWay> stepTwoWay;
   QString tailNumber = QStringLiteral("686");
   QString tailRange = QStringLiteral("3-6");  // the range the digits choose
+  // Photograph both ID card sides when the walk reaches the step 3 introduction.
+  bool walkCards = false;
 };
 
 // Walks from step 1 through the OTP (and step 2 when the step code leads there) as an
