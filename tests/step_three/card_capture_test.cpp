@@ -4,6 +4,7 @@
 #include "flow_fixture.h"
 #include "step_three/ekyc_step_three_camera_screen.h"
 #include "app/build_config.h"
+#include "app/platform/camera/app_lifecycle.h"
 #include "step_three/ekyc_step_three_notifier.h"
 #include "step_three/ekyc_step_three_screen.h"
 #include "step_three/step_three_routes.h"
@@ -280,6 +281,24 @@ TEST_F(CardCaptureTest, CameraThatFailedToOpenSaysSoAndTryAgainOpensIt) {
   ASSERT_TRUE(driver.tap(QStringLiteral("camera.retry")));
   ASSERT_TRUE(cameraReady());
   EXPECT_FALSE(visible("camera.failed"));
+}
+
+TEST_F(CardCaptureTest, CameraIsReleasedInTheBackgroundAndReopenedOnReturnButNotUnderAReview) {
+  open(route_name::kStepThreeFrontCamera);
+  AppLifecycle::instance().simulate(Qt::ApplicationSuspended);
+  EXPECT_EQ(camera()->controller(), nullptr);
+  ASSERT_TRUE(driver.waitFor([&] { return !cameraOpen(); }));
+  AppLifecycle::instance().simulate(Qt::ApplicationActive);
+  ASSERT_TRUE(cameraReady());
+
+  server.enqueueJson(200, frontAnswer());
+  capture();
+  ASSERT_TRUE(driver.waitFor([&] { return driver.navigator().topName().endsWith(QLatin1String("Review")); }));
+  AppLifecycle::instance().simulate(Qt::ApplicationInactive);
+  AppLifecycle::instance().simulate(Qt::ApplicationActive);
+  driver.pump(300);
+  EXPECT_EQ(camera()->controller(), nullptr) << "the review keeps the camera closed";
+  EXPECT_FALSE(cameraOpen());
 }
 
 TEST_F(CardCaptureTest, IntroductionOpensTheTermsOrSaysThePageIsMissingAndStartsTheFrontCamera) {

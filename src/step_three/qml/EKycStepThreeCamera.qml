@@ -11,7 +11,8 @@ Rectangle {
     readonly property real windowHeight: 228
 
     objectName: page.screenState.front ? "EKycStepThreeFrontCamera" : "EKycStepThreeBackCamera"
-    color: page.screenState.front ? "black" : "transparent"
+    // Before the camera is ready: black behind the front window, a plain page behind the back's.
+    color: page.screenState.front ? "black" : "white"
 
     Component.onCompleted: page.screenState.initVididSDK(width, height)
 
@@ -106,7 +107,17 @@ Rectangle {
                 fillMode: Image.Stretch
             }
 
+            Rectangle {
+                anchors.centerIn: parent
+                width: parent.width - 16
+                height: failedColumn.implicitHeight + 24
+                radius: 8
+                color: "#F3F4F6"
+                visible: page.screenState.cameraFailed
+            }
+
             Column {
+                id: failedColumn
                 objectName: "camera.failed"
                 anchors.centerIn: parent
                 width: parent.width - 32
@@ -118,7 +129,7 @@ Rectangle {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: "Không thể mở camera, vui lòng kiểm tra quyền truy cập camera"
-                    color: "white"
+                    color: "#1F2A37"
                     font.family: ekycKit.mediumFamily
                     font.pixelSize: 14
                 }
