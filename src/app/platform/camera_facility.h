@@ -24,10 +24,11 @@
 // thread and reach the stream callback on the screen thread, newest first: a callback that
 // is slow makes frames drop, never queue up, and never holds the camera back.
 
+#include "camera/camera_exception.h"
+
 #include <QString>
 
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 namespace ekyc {
@@ -47,27 +48,6 @@ struct CameraDescription {
 
 // Sensor sizes (landscape, before the sensor orientation turn) in resolutionFor().
 enum class ResolutionPreset { Low, Medium, High, VeryHigh, UltraHigh, Max };
-
-// The camera facility's own error. Codes the controller itself raises:
-//   "CameraNotInitialized"   stream or recording asked for before initialise succeeded
-//   "CameraReleased"         the controller was released (also during its initialise)
-//   "AlreadyInitialized"     initialise called twice
-//   "NotRecording"           stop without a running recording
-//   "AlreadyRecording"       start while a recording runs
-// Implementations add theirs ("CameraAccessDenied", "CameraNotFound", "InitializeFailed",
-// "StreamFailed", "RecordingFailed", ...).
-class CameraException : public std::runtime_error {
- public:
-  CameraException(QString code, QString description)
-      : std::runtime_error((code + QStringLiteral(": ") + description).toStdString()),
-        _code(std::move(code)), _description(std::move(description)) {}
-  const QString& code() const { return _code; }
-  const QString& description() const { return _description; }
-
- private:
-  QString _code;
-  QString _description;
-};
 
 // The phone's cameras. Desktop and test builds provide their own.
 class CameraFacility {

@@ -46,6 +46,11 @@ void SimulatedCameraFacility::setFailures(Failures failures) {
   _settings->failures = std::move(failures);
 }
 
+void SimulatedCameraFacility::breakRunningStream(CameraException error) {
+  std::lock_guard lock(_settings->mutex);
+  _settings->streamBreak = std::move(error);
+}
+
 std::vector<CameraDescription> SimulatedCameraFacility::availableCameras() {
   if (_listingError) throw *_listingError;
   return _cameras;

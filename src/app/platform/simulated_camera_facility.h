@@ -45,6 +45,8 @@ class SimulatedCameraFacility : public CameraFacility {
   // Sensor size instead of the preset's (tests keep frames small).
   void setSensorSize(std::optional<QSize> size);
   void setFailures(Failures failures);
+  // The next frame of a streaming camera breaks its stream with this error (once).
+  void breakRunningStream(CameraException error);
 
   std::vector<CameraDescription> availableCameras() override;
 
@@ -63,6 +65,7 @@ class SimulatedCameraFacility : public CameraFacility {
     int openDelayMs = 0;
     std::optional<QSize> sensorSize;
     Failures failures;
+    std::optional<CameraException> streamBreak;
   };
 
  protected:

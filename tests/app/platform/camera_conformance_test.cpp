@@ -137,6 +137,14 @@ TEST_P(CameraConformanceTest, OpensStreamsAndReleasesTwice) {
     }
   }
 
+  controller->stopImageStream();
+  EXPECT_FALSE(controller->isStreamingImages());
+  const auto beforeStop = collected.frames.size();
+  pumpFor(150);
+  EXPECT_EQ(collected.frames.size(), beforeStop) << "frames after the stream stopped";
+  controller->startImageStream(collected.consumer());
+  ASSERT_TRUE(pumpUntil([&] { return collected.frames.size() > beforeStop; }));
+
   runVoidTask(controller->release());
   EXPECT_EQ(controller->state(), CameraController::State::Released);
   EXPECT_FALSE(controller->isStreamingImages());
@@ -216,6 +224,25 @@ TEST_P(CameraConformanceTest, DestroyingTheControllerDuringInitialiseIsSafe) {
   EXPECT_EQ(cameraErrorCodeOf(std::move(initialising)), QStringLiteral("CameraReleased"));
   if (auto open = target->deviceOpen()) {
     ASSERT_TRUE(pumpUntil([&] { return !*target->deviceOpen(); }));
+  }
+}
+
+TEST_P(CameraConformanceTest, AConsumerMayReleaseAndDropTheCameraFromItsOwnCall) {
+  // A screen that leaves on a frame: stops, releases and forgets the camera right there.
+  auto controller = openController(cameras[0]);
+  int calls = 0;
+  QCoro::Task<> releasing;
+  controller->startImageStream([&](const CameraFramePtr&) {
+    ++calls;
+    controller->stopImageStream();
+    releasing = controller->release();
+    controller.reset();
+  });
+  ASSERT_TRUE(pumpUntil([&] { return !controller; }));
+  pumpFor(100);
+  EXPECT_EQ(calls, 1);
+  if (auto open = target->deviceOpen()) {
+    EXPECT_FALSE(*open);
   }
 }
 

@@ -196,6 +196,28 @@ TEST_F(SimulatedCameraTest, InjectedStreamAndRecordingFailures) {
   QFile::remove(path);
 }
 
+TEST_F(SimulatedCameraTest, AStreamThatBreaksIsReportedOnceAndCanStartAgain) {
+  auto controller = open(SimulatedCameraFacility::phoneCameras()[0]);
+  QStringList errors;
+  QObject::connect(controller.get(), &CameraController::errorOccurred,
+                   [&](const QString& code, const QString&) { errors << code; });
+  FrameCollector collected;
+  controller->startImageStream(collected.consumer());
+  ASSERT_TRUE(pumpUntil([&] { return !collected.frames.empty(); }));
+  facility.breakRunningStream(CameraException(QStringLiteral("CameraDisconnected"), QStringLiteral("injected")));
+  ASSERT_TRUE(pumpUntil([&] { return !errors.isEmpty(); }));
+  EXPECT_EQ(errors, QStringList{QStringLiteral("CameraDisconnected")});
+  EXPECT_FALSE(controller->isStreamingImages());
+  EXPECT_TRUE(controller->isInitialized());
+  const auto delivered = collected.frames.size();
+  pumpFor(100);
+  EXPECT_EQ(collected.frames.size(), delivered);
+  controller->startImageStream(collected.consumer());
+  EXPECT_TRUE(pumpUntil([&] { return collected.frames.size() > delivered; }));
+  EXPECT_EQ(errors.size(), 1);
+  runVoidTask(controller->release());
+}
+
 TEST_F(SimulatedCameraTest, ReleaseDuringRecordingRemovesTheUnfinishedFile) {
   auto controller = open(SimulatedCameraFacility::phoneCameras()[0]);
   runVoidTask(controller->startVideoRecording());

@@ -51,6 +51,7 @@ CameraController::~CameraController() {
   _core->releaseRequested = true;
   _core->relay->setFrameConsumer({});
   _core->relay->setPreviewConsumer({});
+  _core->relay->setFailureConsumer({});
   auto detached = closeOnce(_core);
 }
 
@@ -66,17 +67,22 @@ QCoro::Task<void> CameraController::initialize() {
   if (_state != State::Uninitialized) {
     throw CameraException(QStringLiteral("AlreadyInitialized"), QStringLiteral("initialize was already called"));
   }
-  _state = State::Initializing;
-  emit changed();
-
   // From here on only `core` and the guarded `self` are touched: the controller may be
-  // released or destroyed while the camera opens.
+  // released or destroyed while the camera opens (or by a listener of `changed`).
   std::shared_ptr<Core> core = _core;
   QPointer<CameraController> self(this);
+  _state = State::Initializing;
+  emit changed();
+  if (!self) throw releasedError();
   core->relay->setPreviewConsumer([self](const QVideoFrame& frame) {
     if (!self) return;
     self->_previewFrame = frame;
     emit self->previewFrameChanged();
+  });
+  core->relay->setFailureConsumer([self](const CameraException& error) {
+    if (!self) return;
+    if (self->_streaming) self->stopImageStream();
+    emit self->errorOccurred(error.code(), error.description());
   });
 
   core->openInFlight = true;
@@ -197,8 +203,9 @@ QCoro::Task<QString> CameraController::stopVideoRecording() {
 }
 
 QCoro::Task<void> CameraController::release() {
+  std::shared_ptr<Core> core = _core;  // a listener of `changed` may destroy the controller
   if (_state != State::Released) setReleased();
-  co_await closeOnce(_core);
+  co_await closeOnce(std::move(core));
 }
 
 void CameraController::setReleased() {
@@ -208,6 +215,7 @@ void CameraController::setReleased() {
   _core->releaseRequested = true;
   _core->relay->setFrameConsumer({});
   _core->relay->setPreviewConsumer({});
+  _core->relay->setFailureConsumer({});
   emit changed();
 }
 

@@ -32,6 +32,10 @@ class CameraSession;
 // - release(): stops everything and closes the camera; idempotent, safe while initialise
 //   or a recording runs; the destructor releases too (in the background).
 //
+// A stream that breaks while it runs (camera taken away, device error) ends the stream and
+// is reported once through errorOccurred; the camera stays open, and the stream may be
+// started again.
+//
 // The preview for EKycCameraPreview: previewFrame() with previewFrameChanged(), upright,
 // as the applicant should see it.
 class CameraController : public QObject {
@@ -81,6 +85,7 @@ class CameraController : public QObject {
   // Any state property changed.
   void changed();
   void previewFrameChanged();
+  void errorOccurred(const QString& code, const QString& description);
 
  private:
   // What a running coroutine needs after the controller may be gone.

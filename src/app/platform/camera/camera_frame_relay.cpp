@@ -26,6 +26,14 @@ void CameraFrameRelay::pushPreview(QVideoFrame frame) {
   scheduleWake();
 }
 
+void CameraFrameRelay::pushFailure(CameraException error) {
+  {
+    std::lock_guard lock(_mutex);
+    _pendingFailure = std::move(error);
+  }
+  scheduleWake();
+}
+
 void CameraFrameRelay::scheduleWake() {
   {
     std::lock_guard lock(_mutex);
@@ -47,6 +55,7 @@ void CameraFrameRelay::scheduleWake() {
 void CameraFrameRelay::deliverPending() {
   CameraFramePtr frame;
   std::optional<QVideoFrame> preview;
+  std::optional<CameraException> failure;
   {
     std::lock_guard lock(_mutex);
     _wakeQueued = false;
@@ -54,13 +63,22 @@ void CameraFrameRelay::deliverPending() {
     _pendingFrame.reset();
     preview = std::move(_pendingPreview);
     _pendingPreview.reset();
+    failure = std::move(_pendingFailure);
+    _pendingFailure.reset();
   }
-  if (preview && _previewConsumer) _previewConsumer(*preview);
-  if (frame && _frameConsumer) _frameConsumer(frame);
+  if (failure) {
+    if (const auto consumer = _failureConsumer) (*consumer)(*failure);
+  }
+  if (preview) {
+    if (const auto consumer = _previewConsumer) (*consumer)(*preview);
+  }
+  if (frame) {
+    if (const auto consumer = _frameConsumer) (*consumer)(frame);
+  }
 }
 
 void CameraFrameRelay::setFrameConsumer(FrameConsumer consumer) {
-  _frameConsumer = std::move(consumer);
+  _frameConsumer = consumer ? std::make_shared<const FrameConsumer>(std::move(consumer)) : nullptr;
   _wantsFrames.store(static_cast<bool>(_frameConsumer));
   if (!_frameConsumer) {
     std::lock_guard lock(_mutex);
@@ -68,8 +86,12 @@ void CameraFrameRelay::setFrameConsumer(FrameConsumer consumer) {
   }
 }
 
+void CameraFrameRelay::setFailureConsumer(FailureConsumer consumer) {
+  _failureConsumer = consumer ? std::make_shared<const FailureConsumer>(std::move(consumer)) : nullptr;
+}
+
 void CameraFrameRelay::setPreviewConsumer(PreviewConsumer consumer) {
-  _previewConsumer = std::move(consumer);
+  _previewConsumer = consumer ? std::make_shared<const PreviewConsumer>(std::move(consumer)) : nullptr;
   if (!_previewConsumer) {
     std::lock_guard lock(_mutex);
     _pendingPreview.reset();

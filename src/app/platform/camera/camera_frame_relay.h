@@ -1,5 +1,6 @@
 #pragma once
 
+#include "camera_exception.h"
 #include "ekyc_sdk/utils/camera_frame.h"
 
 #include <QVideoFrame>
@@ -22,16 +23,20 @@ class CameraFrameRelay : public std::enable_shared_from_this<CameraFrameRelay> {
  public:
   using FrameConsumer = std::function<void(const CameraFramePtr&)>;
   using PreviewConsumer = std::function<void(const QVideoFrame&)>;
+  using FailureConsumer = std::function<void(const CameraException&)>;
 
   // Camera side, any thread.
   void pushFrame(CameraFramePtr frame);
   void pushPreview(QVideoFrame frame);
+  // The stream broke (a camera taken away, a device error): the screen hears it once.
+  void pushFailure(CameraException error);
   // Whether a stream consumer is set: a session may skip building frames nobody takes.
   bool wantsFrames() const { return _wantsFrames.load(std::memory_order_relaxed); }
 
   // Screen side. An empty consumer drops what arrives (and what is waiting).
   void setFrameConsumer(FrameConsumer consumer);
   void setPreviewConsumer(PreviewConsumer consumer);
+  void setFailureConsumer(FailureConsumer consumer);
 
   // Counts for tests and benchmarks: frames pushed, and frames replaced before delivery.
   std::uint64_t framesPushed() const { return _pushed.load(); }
@@ -46,13 +51,16 @@ class CameraFrameRelay : public std::enable_shared_from_this<CameraFrameRelay> {
   mutable std::mutex _mutex;
   CameraFramePtr _pendingFrame;
   std::optional<QVideoFrame> _pendingPreview;
+  std::optional<CameraException> _pendingFailure;
   bool _wakeQueued = false;
   std::atomic<bool> _wantsFrames{false};
   std::atomic<std::uint64_t> _pushed{0};
   std::atomic<std::uint64_t> _dropped{0};
-  // Screen thread only.
-  FrameConsumer _frameConsumer;
-  PreviewConsumer _previewConsumer;
+  // Screen thread only. Shared, so that a consumer may stop the stream (or release the
+  // camera) from inside its own call.
+  std::shared_ptr<const FrameConsumer> _frameConsumer;
+  std::shared_ptr<const PreviewConsumer> _previewConsumer;
+  std::shared_ptr<const FailureConsumer> _failureConsumer;
 };
 
 }  // namespace ekyc

@@ -141,6 +141,11 @@ QCoro::Task<QSize> QtCameraSession::open(std::shared_ptr<CameraFrameRelay> relay
                                                               : QStringLiteral("the camera did not start");
     throw cameraError("InitializeFailed", why);
   }
+  // From now on a device error (unplugged, taken by another program) breaks the stream.
+  QObject::connect(_qcamera.get(), &QCamera::errorOccurred, _qcamera.get(),
+                   [this](QCamera::Error, const QString& description) {
+                     if (_relay) _relay->pushFailure(cameraError("CameraError", description));
+                   });
   const QSize size = _qcamera->cameraFormat().resolution();
   co_return size.isEmpty() ? _wantedSize : size;
 }

@@ -168,6 +168,17 @@ void SimulatedCameraSession::playFrame(long long index) {
   _played.fetch_add(1);
   _relay->pushPreview(cached.preview);
 
+  if (_streaming.load()) {
+    std::optional<CameraException> broken;
+    {
+      std::lock_guard lock(_settings->mutex);
+      broken = std::exchange(_settings->streamBreak, std::nullopt);
+    }
+    if (broken) {
+      _streaming.store(false);
+      _relay->pushFailure(std::move(*broken));
+    }
+  }
   if (_streaming.load() && _relay->wantsFrames()) {
     const FrameLayout wanted = _upright ? FrameLayout::Bgra : layout.value_or(FrameLayout::PaddedNv21);
     if (!cached.frame || cached.layout != wanted) {
