@@ -1,6 +1,7 @@
 #include "app/platform/camera/simulated_camera_session.h"
 #include "card_scene.h"
 #include "components/toast_helper.h"
+#include "ekyc_sdk/ai_service/model_assets.h"
 #include "flow_fixture.h"
 #include "step_three/ekyc_step_three_camera_screen.h"
 #include "app/build_config.h"
@@ -281,6 +282,23 @@ TEST_F(CardCaptureTest, CameraThatFailedToOpenSaysSoAndTryAgainOpensIt) {
   ASSERT_TRUE(driver.tap(QStringLiteral("camera.retry")));
   ASSERT_TRUE(cameraReady());
   EXPECT_FALSE(visible("camera.failed"));
+}
+
+TEST_F(CardCaptureTest, TapBeforeTheCardModelHasLoadedDoesNothingAndTheScreenStaysUsable) {
+  const auto previousRoot = ekyc_sdk::modelRoot();
+  ekyc_sdk::setModelRoot("/nonexistent/ekyc-models");  // the model never loads
+  driver.navigator().pushNamed(QString::fromLatin1(route_name::kStepThreeFrontCamera));
+  ASSERT_TRUE(driver.waitFor([&] { return camera() && camera()->isCameraInitialized() && camera()->hasFrame(); }));
+  ASSERT_TRUE(camera()->cardValidation()->cardLiveness().waitForLoad(std::chrono::seconds(10)));
+  ekyc_sdk::setModelRoot(previousRoot);
+  ASSERT_EQ(camera()->cardValidation()->cardLiveness().interpreter(), nullptr);
+  ASSERT_TRUE(driver.tap(QStringLiteral("camera.captureArea")));
+  driver.pump(300);
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_FALSE(visible("camera.message"));
+  EXPECT_FALSE(notifier().isLoading());
+  ASSERT_TRUE(driver.tap(QStringLiteral("camera.back")));
+  EXPECT_TRUE(driver.waitFor([&] { return camera() == nullptr; })) << "the back icon still works";
 }
 
 TEST_F(CardCaptureTest, CameraIsReleasedInTheBackgroundAndReopenedOnReturnButNotUnderAReview) {
