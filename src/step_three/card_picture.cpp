@@ -87,6 +87,12 @@ QString CardPictureProvider::publish(const QString& side, const QByteArray& jpeg
   return QStringLiteral("image://%1/%2/%3").arg(QString::fromLatin1(kId), side).arg(++s.serial);
 }
 
+void CardPictureProvider::forgetAll() {
+  auto& s = store();
+  QMutexLocker lock(&s.mutex);
+  s.jpegBySide.clear();
+}
+
 QImage CardPictureProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize) {
   QByteArray jpeg;
   {

@@ -49,6 +49,8 @@ class CardPictureProvider : public QQuickImageProvider {
 
   // Keeps the JPEG under a fresh key; returns the address the views load it from.
   static QString publish(const QString& side, const QByteArray& jpeg);
+  // Drops every kept picture (the flow has ended).
+  static void forgetAll();
 };
 
 }  // namespace ekyc

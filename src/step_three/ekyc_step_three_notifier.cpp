@@ -8,7 +8,9 @@
 namespace ekyc {
 
 EKycStepThreeNotifier::EKycStepThreeNotifier(NotifierRegistry& registry) : _registry(registry) {}
-EKycStepThreeNotifier::~EKycStepThreeNotifier() = default;
+// The card pictures do not outlive the flow: the folder goes with `_pictures`, the views'
+// copies here.
+EKycStepThreeNotifier::~EKycStepThreeNotifier() { CardPictureProvider::forgetAll(); }
 
 void EKycStepThreeNotifier::setIsLoading(bool value) {
   _isLoading = value;

@@ -61,5 +61,17 @@ TEST(CardPicture, FolderIsOwnerOnlyReplacesItsFilesAndGoesWithItsOwner) {
   EXPECT_FALSE(QFileInfo::exists(folder)) << "the pictures go when the flow ends";
 }
 
+TEST(CardPicture, ViewsGetTheNewestPictureOfASideUntilTheFlowEnds) {
+  CardPictureProvider provider;
+  const QString first = CardPictureProvider::publish(QStringLiteral("front"), encodeJpeg(gradient(40, 20)));
+  const QString second = CardPictureProvider::publish(QStringLiteral("front"), encodeJpeg(gradient(60, 30)));
+  EXPECT_NE(first, second) << "a new address makes the view load again";
+  const QString id = second.section(QStringLiteral("image://ekycCard/"), 1);
+  QSize size;
+  EXPECT_EQ(provider.requestImage(id, &size, {}).size(), QSize(60, 30));
+  CardPictureProvider::forgetAll();
+  EXPECT_TRUE(provider.requestImage(id, &size, {}).isNull());
+}
+
 }  // namespace
 }  // namespace ekyc
