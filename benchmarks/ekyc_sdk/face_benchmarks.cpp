@@ -1,5 +1,6 @@
-// Speed of the liveness screen's pipeline: anchors and decoding, one detection-worker step
-// (convert a 1280 x 720 frame, rotate, two detector runs, crop) and one liveness step.
+// Speed of the liveness screen's pipeline on a real face with the shipped models: anchors
+// and decoding, one detection-worker step (convert a 1280 x 720 Android frame, turn it
+// upright, crop, two detector runs with decoding and suppression) and one liveness step.
 #include "bench_inputs.h"
 #include "ekyc_sdk/ai_service/model_assets.h"
 #include "ekyc_sdk/runtime/interpreter.h"
@@ -7,9 +8,10 @@
 #include "ekyc_sdk/utils/isolate_utils.h"
 #include "ekyc_sdk/utils/platform.h"
 #include "graph_writer.h"
-#include "reference_networks.h"
+#include "ppm_image.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 namespace ekyc_sdk {
 namespace {
@@ -19,8 +21,8 @@ void BM_Anchors(benchmark::State& state) {
 }
 BENCHMARK(BM_Anchors)->Unit(benchmark::kMicrosecond);
 
-// Arg 0: no anchor reaches the threshold (the usual frame); 896: every one does, the
-// worst case for decoding and suppression.
+// Arg 0: no anchor reaches the threshold; 896: every one does, the worst case for
+// decoding and suppression.
 void BM_DecodeFullOutput(benchmark::State& state) {
   const std::vector<Anchor> grid = getAnchors(anchors());
   const auto passing = static_cast<std::size_t>(state.range(0));
@@ -44,40 +46,80 @@ SdkConfig livenessScreen() {
   return {{400, 800}, {0, 173, 400, 454}, ValidationStep::CARDBACK, {"back", CameraLensDirection::back, 90}};
 }
 
-std::vector<std::uint8_t> detectorModel(std::string& label) {
-  if (auto shipped = bench::shippedModel(kFaceDetectorAsset)) {
-    label = "shipped detector";
-    return std::move(*shipped);
-  }
-  label = "stand-in detector (no shipped file)";
-  return testing::blazeFaceLikeDetector(256);
+// A real face in the oval: the astronaut photo scaled to the width of an upright
+// 720 x 1280 frame on grey, delivered sideways as the sensor does, in Android's YUV.
+const CameraFrame& faceFrame() {
+  static const CameraFrame frame = [] {
+    const RgbaImage photo = testing::readPpm(std::filesystem::path(EKYC_MODEL_SAMPLES) / "astronaut.ppm");
+    RgbaImage upright(720, 1280, std::vector<std::uint32_t>(720 * 1280, rgbaPixel(128, 128, 128)));
+    const RgbaImage scaled = photo.resizedNearest(720, 720);
+    for (int y = 0; y < 720; ++y) {
+      for (int x = 0; x < 720; ++x) upright.setPixel(x, 300 + y, scaled.pixel(x, y));
+    }
+    return bench::yuvFrameOf(upright.rotatedClockwise(270), 2);
+  }();
+  return frame;
 }
 
+long peakResidentKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+std::shared_ptr<Interpreter> shippedInterpreter(benchmark::State& state, std::string_view asset) {
+  const auto bytes = bench::shippedModel(asset);
+  if (!bytes) {
+    state.SkipWithError("the shipped model is missing");
+    return nullptr;
+  }
+  return std::make_shared<Interpreter>(Model::fromBytes(*bytes),
+                                       InterpreterOptions{.threads = static_cast<int>(state.range(0))});
+}
+
+// Counters: faces found per frame in the whole frame and in the oval's crop (decoding and
+// suppression run), and how much the peak resident size grew over the timed loop (run
+// with --benchmark_min_time=600s for the ten-minute check).
 void BM_DetectionStep(benchmark::State& state) {
   setPlatform(Platform::Android);
-  std::string label;
-  auto interpreter = std::make_shared<Interpreter>(Model::fromBytes(detectorModel(label)),
-                                                   InterpreterOptions{.threads = static_cast<int>(state.range(0))});
-  const IsolateData request{bench::yuvFrame(2), interpreter->address(), {}, livenessScreen()};
-  for (auto _ : state) benchmark::DoNotOptimize(DetectIsolate::detect(request));
-  state.SetLabel(label + ", 1280 x 720 YUV, rotate 90");
+  const std::shared_ptr<Interpreter> interpreter = shippedInterpreter(state, kFaceDetectorAsset);
+  if (!interpreter) return;
+  const IsolateData request{faceFrame(), interpreter->address(), {}, livenessScreen()};
+  DetectionWorkspace workspace;
+  for (int i = 0; i < 3; ++i) benchmark::DoNotOptimize(DetectIsolate::detect(workspace, request));
+  const long peakBefore = peakResidentKilobytes();
+  double faces = 0;
+  double inside = 0;
+  for (auto _ : state) {
+    const DetectionReply reply = DetectIsolate::detect(workspace, request);
+    faces += static_cast<double>(reply.faces.size());
+    inside += static_cast<double>(reply.inside.size());
+  }
+  state.counters["faces"] = benchmark::Counter(faces, benchmark::Counter::kAvgIterations);
+  state.counters["inside"] = benchmark::Counter(inside, benchmark::Counter::kAvgIterations);
+  state.counters["peak_rss_growth_kB"] = static_cast<double>(peakResidentKilobytes() - peakBefore);
+  state.SetLabel("shipped detector, astronaut in the oval, 1280 x 720 YUV, rotate 90");
 }
 BENCHMARK(BM_DetectionStep)->Arg(1)->Arg(2)->ArgName("threads")->Unit(benchmark::kMillisecond);
 
+// The liveness worker's step on the oval's crop of the face frame.
 void BM_LivenessStep(benchmark::State& state) {
-  std::string label = "shipped liveness model";
-  std::optional<std::vector<std::uint8_t>> bytes = bench::shippedModel(kFaceLivenessAsset);
-  if (!bytes) {
-    bytes = testing::mobileNetV2LikeClassifier(224, 0.25F, 5);
-    label = "stand-in mobilenetv2 0.25 at 224 (no shipped file)";
+  setPlatform(Platform::Android);
+  const std::shared_ptr<Interpreter> interpreter = shippedInterpreter(state, kFaceLivenessAsset);
+  const auto detectorBytes = bench::shippedModel(kFaceDetectorAsset);
+  if (!interpreter || !detectorBytes) return;
+  const auto detector = std::make_shared<Interpreter>(Model::fromBytes(*detectorBytes));
+  DetectionWorkspace detection;
+  const DetectionReply found =
+      DetectIsolate::detect(detection, {faceFrame(), detector->address(), {}, livenessScreen()});
+  if (found.inside.size() != 1) {
+    state.SkipWithError("the detector did not find the one face in the oval");
+    return;
   }
-  auto interpreter = std::make_shared<Interpreter>(Model::fromBytes(*bytes),
-                                                   InterpreterOptions{.threads = static_cast<int>(state.range(0))});
-  // The oval's crop of an upright 720 x 1280 frame.
-  const RgbaImage crop(720, 727, std::vector<std::uint32_t>(720 * 727, rgbaPixel(120, 100, 90)));
-  const FaceLivenessIsolateData request{crop, interpreter->address(), {}, {Detection{0.9, 0.2, 0.2, 0.6, 0.6, {}}}};
-  for (auto _ : state) benchmark::DoNotOptimize(FaceLivenessIsolate::judge(request));
-  state.SetLabel(label);
+  const FaceLivenessIsolateData request{found.crop, interpreter->address(), {}, found.inside};
+  LivenessWorkspace workspace;
+  for (auto _ : state) benchmark::DoNotOptimize(FaceLivenessIsolate::judge(workspace, request));
+  state.SetLabel("shipped liveness model, the oval's crop of the face frame");
 }
 BENCHMARK(BM_LivenessStep)->Arg(1)->Arg(2)->ArgName("threads")->Unit(benchmark::kMillisecond);
 

@@ -1,3 +1,5 @@
+// Frame conversion against libyuv, rotation and crop, each shipped model's invoke against
+// Arm NN's reference backend, and a whole card tap.
 #include "armnn_reference.h"
 #include "bench_inputs.h"
 #include "ekyc_sdk/ai_service/model_assets.h"
@@ -6,13 +8,11 @@
 #include "ekyc_sdk/utils/image_utils.h"
 #include "ekyc_sdk/utils/platform.h"
 #include "graph_writer.h"
-#include "reference_networks.h"
 
 #include <benchmark/benchmark.h>
 #include <libyuv/convert_argb.h>
 #include <libyuv/convert_from_argb.h>
 
-#include <filesystem>
 #include <map>
 
 namespace ekyc_sdk {
@@ -27,9 +27,14 @@ CameraFrame bgraFrame() {
   return {ImageFormatGroup::bgra8888, kWidth, kHeight, {Plane{randomBytes(kWidth * kHeight * 4, 4), kWidth * 4, 4, kWidth, kHeight}}};
 }
 
+// As the card tap and the detection worker convert: into an image kept between frames.
 void BM_Yuv420ToRgba(benchmark::State& state) {
   const CameraFrame frame = yuvFrame(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(ImageUtils::convertCameraImage(frame));
+  RgbaImage image;
+  for (auto _ : state) {
+    ImageUtils::convertCameraImageInto(frame, image);
+    benchmark::DoNotOptimize(image.pixels().data());
+  }
   state.SetLabel(state.range(0) == 1 ? "I420 planes" : "interleaved chroma");
 }
 BENCHMARK(BM_Yuv420ToRgba)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
@@ -48,7 +53,11 @@ BENCHMARK(BM_LibyuvI420ToArgb)->Unit(benchmark::kMillisecond);
 
 void BM_Bgra8888ToRgba(benchmark::State& state) {
   const CameraFrame frame = bgraFrame();
-  for (auto _ : state) benchmark::DoNotOptimize(ImageUtils::convertCameraImage(frame));
+  RgbaImage image;
+  for (auto _ : state) {
+    ImageUtils::convertCameraImageInto(frame, image);
+    benchmark::DoNotOptimize(image.pixels().data());
+  }
 }
 BENCHMARK(BM_Bgra8888ToRgba)->Unit(benchmark::kMillisecond);
 
@@ -69,28 +78,29 @@ SdkConfig cardScreen() { return {{400, 800}, {16, 210, 368, 228}, ValidationStep
 void BM_RotateAndCrop(benchmark::State& state) {
   const RgbaImage image = *ImageUtils::convertCameraImage(bgraFrame());
   const SdkConfig config = cardScreen();
+  RgbaImage upright;
+  RgbaImage crop;
   for (auto _ : state) {
     if (state.range(0) != 0) {
-      benchmark::DoNotOptimize(ImageUtils::cropImage(image.rotatedClockwise(90), config));
+      image.rotateClockwiseInto(90, upright);
+      ImageUtils::cropImageInto(upright, config, crop);
     } else {
-      benchmark::DoNotOptimize(ImageUtils::cropImage(image, config));
+      ImageUtils::cropImageInto(image, config, crop);
     }
+    benchmark::DoNotOptimize(crop.pixels().data());
   }
   state.SetLabel(state.range(0) != 0 ? "rotate 90 + crop" : "crop only");
 }
 BENCHMARK(BM_RotateAndCrop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Stand-ins of the shipped models' architectures, and the shipped files where present.
+// The shipped models by short name.
 const std::map<std::string, std::vector<std::uint8_t>>& models() {
   static const auto all = [] {
-    std::map<std::string, std::vector<std::uint8_t>> found{
-        {"detector_blazeface_like_256", testing::blazeFaceLikeDetector(256)},
-        {"card_mobilenetv2_like_224", testing::mobileNetV2LikeClassifier(224, 1.0F, 26)},
-        {"liveness_mobilenetv2_0.25_like_224", testing::mobileNetV2LikeClassifier(224, 0.25F, 5)}};
-    for (std::string_view asset : {kCardClassifierAsset, kFaceDetectorAsset, kFaceLivenessAsset}) {
-      if (auto bytes = bench::shippedModel(asset)) {
-        found["shipped_" + std::filesystem::path(asset).stem().string()] = std::move(*bytes);
-      }
+    std::map<std::string, std::vector<std::uint8_t>> found;
+    const std::pair<const char*, std::string_view> assets[] = {
+        {"detector", kFaceDetectorAsset}, {"card_classifier", kCardClassifierAsset}, {"liveness_classifier", kFaceLivenessAsset}};
+    for (const auto& [name, asset] : assets) {
+      if (auto bytes = bench::shippedModel(asset)) found[name] = std::move(*bytes);
     }
     return found;
   }();
@@ -110,20 +120,26 @@ void invokeArmnn(benchmark::State& state, const std::vector<std::uint8_t>* bytes
   for (auto _ : state) benchmark::DoNotOptimize(reference.run(input));
 }
 
-// A whole card tap on Android: convert a 1280 x 720 YUV frame, rotate, crop, classify.
+// A whole card tap on Android with the shipped card model: convert a 1280 x 720 YUV
+// frame, rotate, crop, classify, call back.
 void BM_CardTap(benchmark::State& state) {
   setPlatform(Platform::Android);
+  const auto found = models().find("card_classifier");
+  if (found == models().end()) {
+    state.SkipWithError("the shipped card model is missing");
+    return;
+  }
   struct Ignore : CardValidationCallBack {
     void takePicture(const RgbaImage&, CardValidationClass, bool) override {}
   } callback;
-  auto interpreter = std::make_shared<Interpreter>(Model::fromBytes(models().at("card_mobilenetv2_like_224")),
-                                                   InterpreterOptions{.threads = 2});
+  auto interpreter = std::make_shared<Interpreter>(Model::fromBytes(found->second),
+                                                   InterpreterOptions{.threads = static_cast<int>(state.range(0))});
   CardValidation validation(std::make_shared<SdkConfig>(cardScreen()), callback, interpreter);
   const CameraFrame frame = yuvFrame(2);
   for (auto _ : state) validation.detect(frame);
-  state.SetLabel("card_mobilenetv2_like_224, 2 threads");
+  state.SetLabel("shipped card model, 1280 x 720 YUV, rotate 90");
 }
-BENCHMARK(BM_CardTap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardTap)->Arg(1)->Arg(2)->ArgName("threads")->Unit(benchmark::kMillisecond);
 
 const bool registered = [] {
   for (const auto& [name, bytes] : models()) {

@@ -1,6 +1,7 @@
 #include "screen_routes.h"
 
 #include "../ekyc_otp/ekyc_otp_screen.h"
+#include "../step_four/ekyc_step_four_point_one_screen.h"
 #include "../step_three/step_three_routes.h"
 #include "../step_two/ekyc_step_two_screen.h"
 #include "navigation/navigator.h"
@@ -15,6 +16,9 @@ void registerScreenRoutes(Navigator& navigator, NotifierRegistry& notifiers) {
   });
   navigator.registerRoute(QString::fromLatin1(route_name::kStepTwo), [&notifiers, &navigator](const QVariantMap& arguments) {
     return makeStepTwoRoute(notifiers, navigator, arguments);
+  });
+  navigator.registerRoute(QString::fromLatin1(route_name::kStepFourPointOne), [&notifiers, &navigator](const QVariantMap&) {
+    return makeStepFourPointOneRoute(notifiers, navigator);
   });
   registerStepThreeCardRoutes(navigator, notifiers);
 }

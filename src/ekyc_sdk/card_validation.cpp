@@ -30,10 +30,8 @@ void CardValidation::changeCamera(const CameraDescription& cameraDescription) {
 }
 
 void CardValidation::detect(const CameraFrame& frame) {
-  std::optional<RgbaImage> image = ImageUtils::convertCameraImage(frame);
-  if (!image) return;
-  const RgbaImage upright = uprightForPlatform(std::move(*image), _sdkConfig->cameraDescription);
-  detectImage(ImageUtils::cropImage(upright, *_sdkConfig));
+  if (!_preparer.prepare(frame, *_sdkConfig, _upright, _crop)) return;
+  detectImage(_crop);
 }
 
 void CardValidation::detectImage(const RgbaImage& image) {

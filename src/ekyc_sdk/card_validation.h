@@ -3,6 +3,7 @@
 #include "ekyc_sdk/ai_service/card_liveness.h"
 #include "ekyc_sdk/callback/card_validation_callback.h"
 #include "ekyc_sdk/utils/camera_frame.h"
+#include "ekyc_sdk/utils/image_utils.h"
 #include "ekyc_sdk/utils/sdk_config.h"
 
 #include <memory>
@@ -32,6 +33,10 @@ class CardValidation {
   CardValidationCallBack& _validationCallBack;
   CardLiveness _cardLiveness;
   std::shared_ptr<SdkConfig> _sdkConfig;
+  // Kept between taps: a tap reuses the buffers of the last one.
+  FramePreparer _preparer;
+  RgbaImage _upright;
+  RgbaImage _crop;
 };
 
 }  // namespace ekyc_sdk

@@ -11,7 +11,7 @@ FaceValidation::FaceValidation(std::shared_ptr<SdkConfig> sdkConfig, OnFaceDetec
       onFaceLiveness(std::move(onFaceLiveness)),
       throttler(300, std::move(setup.clock)),
       _sdkConfig(std::move(sdkConfig)),
-      _detector(std::move(setup.detectorInterpreter)),
+      _detector(std::move(setup.detectorInterpreter), setup.detectorThreads),
       _faceLiveness(std::move(setup.livenessInterpreter)),
       _receivePort(executor, [this](IsolateReply reply) { _onReply(std::move(reply)); }),
       _isolateUtils(executor),
@@ -20,7 +20,11 @@ FaceValidation::FaceValidation(std::shared_ptr<SdkConfig> sdkConfig, OnFaceDetec
   _faceLivenessIsolate.start();
 }
 
+// Closes the workers' ports without waiting for them (see InferenceIsolate): a message
+// in hand finishes on the worker, which holds its own share of the interpreter, and its
+// reply finds _receivePort closed.
 FaceValidation::~FaceValidation() {
+  _receivePort.close();
   _isolateUtils.stop();
   _faceLivenessIsolate.stop();
 }
@@ -48,7 +52,12 @@ void FaceValidation::_onReply(IsolateReply reply) {
 }
 
 void FaceValidation::_onDetection(DetectionReply reply) {
-  _faceDetectValidation(reply.faces, reply.inside, reply.crop);
+  if (!reply.judged) {
+    // Nothing to say about a frame that could not be judged; the next one may go.
+    _isDetecting = false;
+    return;
+  }
+  _faceDetectValidation(reply.faces, reply.inside, *reply.crop);
   if (!_isRecog) {
     _forRecogDetections = std::move(reply.faces);
     _forRecogFaceInCenterBox = std::move(reply.inside);

@@ -20,6 +20,8 @@ struct FaceValidationSetup {
   std::shared_ptr<Interpreter> detectorInterpreter;
   std::shared_ptr<Interpreter> livenessInterpreter;
   Throttler::Clock clock = std::chrono::steady_clock::now;
+  // Threads of the detector's interpreter when it is loaded here.
+  int detectorThreads = Detector::kDefaultThreads;
 };
 
 // Watches the liveness screen's camera frames: at most one frame per 300 ms, and only when
@@ -28,8 +30,10 @@ struct FaceValidationSetup {
 //
 // Threads: construct, call runDetect and changeCamera, and destroy on the screen thread;
 // the executor runs every reply there too, so both callbacks are called on it and nothing
-// needs a lock. The executor may be called from the workers at any time until the
-// destructor returns; the destructor stops and joins both workers.
+// needs a lock. The destructor does not wait for the workers: a worker busy with a frame
+// finishes it and may still call the executor after the destructor has returned (the
+// task then does nothing), so the executor must stay callable, and may block until the
+// screen thread runs the task.
 class FaceValidation {
  public:
   // faces: those inside the guide frame; image: the guide-frame crop they refer to;
@@ -55,8 +59,6 @@ class FaceValidation {
   bool isRecog() const { return _isRecog; }
   // Both workers have answered their handshake.
   bool workersReady() const { return _isolateUtils.sendPort && _faceLivenessIsolate.sendPort; }
-  Detector& detector() { return _detector; }
-  FaceLiveness& faceLiveness() { return _faceLiveness; }
 
   OnFaceDetection onFaceDetection;
   OnFaceLiveness onFaceLiveness;
@@ -81,8 +83,7 @@ class FaceValidation {
   bool _isRecog = false;
   std::vector<Detection> _forRecogDetections;
   std::vector<Detection> _forRecogFaceInCenterBox;
-  RgbaImage _forRecogBoxImage;
-  // Last, so they are joined before anything they use goes.
+  SharedImage _forRecogBoxImage;
   DetectIsolate _isolateUtils;
   FaceLivenessIsolate _faceLivenessIsolate;
 };

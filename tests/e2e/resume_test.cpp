@@ -5,6 +5,7 @@
 #include "step_one/ekyc_step_one_notifier.h"
 #include "step_two/ekyc_step_two_notifier.h"
 #include "ui_driver.h"
+#include "walk_step_four_one.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -84,24 +85,8 @@ class ResumeTest : public ::testing::Test {
     return data;
   }
 
-  // The reply body, or an empty one when the request failed.
   static QByteArray postJson(const ReferenceBackendProcess& backend, const char* path, const QString& body) {
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(backend.baseUrl() + QString::fromLatin1(path)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply* reply = network.post(request, body.toUtf8());
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QByteArray answer = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
-    reply->deleteLater();
-    return answer;
-  }
-
-  static bool moveLead(const ReferenceBackendProcess& backend, const char* lastStep) {
-    return !postJson(backend, "__admin/lead",
-                     QStringLiteral(R"({"pid":"079203009876","lastStep":"%1","type":"NORMAL"})").arg(QString::fromLatin1(lastStep)))
-                .isEmpty();
+    return flow::postJson(backend.baseUrl() + QString::fromLatin1(path), body.toUtf8());
   }
 
   QTemporaryDir state;
@@ -119,7 +104,7 @@ TEST_F(ResumeTest, ARestartedApplicantResumesWhereTheBackendSaysItStopped) {
   EXPECT_EQ(walk(*backend, shots.filePath(QStringLiteral("second"))), QStringLiteral("EKycStepTwo"));
 
   // Further on in the application, the same registration resumes further on.
-  ASSERT_TRUE(moveLead(*backend, "3-3"));
+  ASSERT_TRUE(flow::moveLead(backend->baseUrl(), QStringLiteral("079203009876"), QStringLiteral("3-3")));
   EXPECT_EQ(walk(*backend, shots.filePath(QStringLiteral("third"))), QStringLiteral("EKycStepFourPointOne"));
 }
 

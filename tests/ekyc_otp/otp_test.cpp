@@ -123,7 +123,8 @@ TEST_F(OtpTest, ATokenRoutesByTheStepCodeAndReplacesTheOtpScreen) {
   EXPECT_EQ(driver.navigator().routeNames(), (QStringList{"EKycStepOne", "EKycStepFourPointOne"}));
   EXPECT_EQ(storedToken(), QStringLiteral("tok-9"));
   EXPECT_EQ(eventNames(), QStringList{"REGISTER_eKYC_OTP"});
-  const auto& sent = server.requests().back();
+  // The confirmation is the first request; step 4.1 then loads its data.
+  const auto& sent = server.requests().front();
   EXPECT_TRUE(sent.target.endsWith("/user-api/lead-auth/public/api/confirmOTP")) << sent.target.toStdString();
   EXPECT_TRUE(sent.body.contains(R"("sessionToConfirmed":"S-1","otp":"123456")")) << sent.body.toStdString();
 }

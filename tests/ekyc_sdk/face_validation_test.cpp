@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 namespace ekyc_sdk {
 namespace {
@@ -63,16 +67,99 @@ std::shared_ptr<Interpreter> liveness(std::vector<float> scores) {
       Model::fromBytes(testing::meanColourClassifier(8, 8, std::vector<float>(scores.size() * 3, 0.0F), scores)));
 }
 
+int threadsNamed(std::string_view name) {
+  int count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    std::getline(comm, line);
+    if (line == name) ++count;
+  }
+  return count;
+}
+
+const std::string kWorkerSystemName(kWorkerThreadName.substr(0, 15));  // Linux keeps 15 bytes
+
+// Workers are not waited for when their validation goes; they end on their own soon after.
+bool workersEnd() {
+  for (int i = 0; i < 1000 && threadsNamed(kWorkerSystemName) > 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return threadsNamed(kWorkerSystemName) == 0;
+}
+
+// A host executor that hands a task to the screen thread and waits until it has run there,
+// as a blocking queued call does. It gives up after a while, so a deadlock shows as a
+// failed expectation instead of a hung test.
+struct BlockingHandOver {
+  struct Pending {
+    std::function<void()> task;
+    bool done = false;      // the screen thread has run it
+    bool returned = false;  // the executor call that handed it over has returned
+  };
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::shared_ptr<Pending>> pending;  // handed over, not yet run
+
+  static Executor executor(const std::shared_ptr<BlockingHandOver>& self) {
+    return [self](std::function<void()> task) {
+      std::unique_lock lock(self->mutex);
+      const auto item = std::make_shared<Pending>(Pending{std::move(task)});
+      self->pending.push_back(item);
+      self->changed.notify_all();
+      self->changed.wait_for(lock, 10s, [&] { return item->done; });
+      item->returned = true;
+      self->changed.notify_all();
+    };
+  }
+
+  // On the screen thread: runs the next handed-over task; false if none came for long.
+  bool runOne() {
+    std::shared_ptr<Pending> item;
+    {
+      std::unique_lock lock(mutex);
+      if (!changed.wait_for(lock, 30s, [this] { return !pending.empty(); })) return false;
+      item = pending.front();
+      pending.pop_front();
+    }
+    item->task();
+    std::lock_guard lock(mutex);
+    item->done = true;
+    changed.notify_all();
+    return true;
+  }
+
+  bool runUntil(const std::function<bool()>& done) {
+    while (!done()) {
+      if (!runOne()) return false;
+    }
+    return true;
+  }
+
+  // Until a task is handed over and not yet run: its sender waits in the executor.
+  std::shared_ptr<Pending> waitForPending() {
+    std::unique_lock lock(mutex);
+    if (!changed.wait_for(lock, 30s, [this] { return !pending.empty(); })) return nullptr;
+    return pending.front();
+  }
+  bool hasReturned(const std::shared_ptr<Pending>& item, std::chrono::milliseconds within) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, within, [&] { return item->returned; });
+  }
+};
+
 class SdkFaceValidationPipeline : public ::testing::Test {
  protected:
   void SetUp() override { setPlatform(Platform::iOS); }
   void TearDown() override {
     validation.reset();
+    EXPECT_TRUE(workersEnd());
     setPlatform(_previousPlatform);
   }
   Platform _previousPlatform = currentPlatform();
 
-  void make(const std::vector<AnchorFace>& faces, std::shared_ptr<Interpreter> livenessInterpreter) {
+  void make(const std::vector<AnchorFace>& faces, std::shared_ptr<Interpreter> livenessInterpreter,
+            Executor executor = nullptr) {
     FaceValidationSetup setup{std::make_shared<Interpreter>(Model::fromBytes(testing::meanColourDetector(faces))),
                               std::move(livenessInterpreter), [this] { return now; }};
     validation = std::make_unique<FaceValidation>(
@@ -85,7 +172,7 @@ class SdkFaceValidationPipeline : public ::testing::Test {
         [this](bool isValid, std::string_view name, std::string_view message) {
           livenessCalls.push_back({isValid, std::string(name), std::string(message)});
         },
-        screen.executor(), std::move(setup));
+        executor ? std::move(executor) : screen.executor(), std::move(setup));
   }
 
   void handshake() { ASSERT_TRUE(screen.runUntil([this] { return validation->workersReady(); })); }
@@ -194,7 +281,8 @@ TEST_F(SdkFaceValidationPipeline, FramesAt0_100_350WhileTheFirstIsStillWithTheWo
   EXPECT_EQ(detections[1].cropGreen, 4);
 }
 
-TEST_F(SdkFaceValidationPipeline, AnUnconvertibleFrameDoesNotStallThePipeline) {
+// A frame the worker cannot judge reaches neither callback, and the next frame is taken.
+TEST_F(SdkFaceValidationPipeline, AnUnconvertibleFrameReachesNoCallbackAndFreesTheWorker) {
   make({mainFace()}, liveness({1, 0, 0, 0, 0}));
   handshake();
   CameraFrame broken = frame(green(1));
@@ -205,13 +293,15 @@ TEST_F(SdkFaceValidationPipeline, AnUnconvertibleFrameDoesNotStallThePipeline) {
   short_.planes[0].bytes.resize(100);
   offer(short_, 300);
   settle();
+  EXPECT_TRUE(detections.empty());
+  EXPECT_TRUE(livenessCalls.empty());
   offer(frame(green(5)), 600);
+  EXPECT_TRUE(validation->isDetecting());
   settle();
-  ASSERT_EQ(detections.size(), 3u);
-  EXPECT_EQ(detections[0].name, "NO_FACE");
-  EXPECT_EQ(detections[1].name, "NO_FACE");
-  EXPECT_EQ(detections[2].name, "VALID");
-  EXPECT_EQ(detections[2].cropGreen, 5);
+  ASSERT_EQ(detections.size(), 1u);
+  EXPECT_EQ(detections[0].name, "VALID");
+  EXPECT_EQ(detections[0].cropGreen, 5);
+  EXPECT_EQ(livenessCalls.size(), 1u);
 }
 
 TEST_F(SdkFaceValidationPipeline, WhileTheLivenessModelLoadsDetectionGoesOn) {
@@ -244,33 +334,40 @@ TEST_F(SdkFaceValidationPipeline, ChangeCameraTurnsTheHeadTurnSign) {
   EXPECT_DOUBLE_EQ(detections[1].percent, -detections[0].percent);
 }
 
-TEST_F(SdkFaceValidationPipeline, DestroyingWithARequestInFlightJoinsTheWorkersAndDropsLateReplies) {
+TEST_F(SdkFaceValidationPipeline, DestroyingWithARequestInFlightDropsLateReplies) {
   make({mainFace()}, liveness({1, 0, 0, 0, 0}));
   handshake();
   offer(frame(green(1)), 0);
   validation.reset();
-  screen.runArrived();  // a reply handed over before the end reaches no one
+  ASSERT_TRUE(workersEnd());
+  screen.runArrived();  // the reply handed over after the end reaches no one
   EXPECT_TRUE(detections.empty());
 }
 
-int threadsNamed(std::string_view name) {
-  int count = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string line;
-    std::getline(comm, line);
-    if (line == name) ++count;
-  }
-  return count;
+// The host's executor waits for the screen thread; the screen thread destroys the
+// validation while the detection worker waits in the executor with its reply. Waiting for
+// that worker there would deadlock.
+TEST_F(SdkFaceValidationPipeline, DestroyingDoesNotWaitForAWorkerThatWaitsForTheScreenThread) {
+  const auto handOver = std::make_shared<BlockingHandOver>();
+  make({mainFace()}, liveness({1, 0, 0, 0, 0}), BlockingHandOver::executor(handOver));
+  ASSERT_TRUE(handOver->runUntil([this] { return validation->workersReady(); }));
+  offer(frame(green(1)), 0);
+  const auto reply = handOver->waitForPending();  // the detection worker waits in the executor
+  ASSERT_TRUE(reply);
+  validation.reset();
+  EXPECT_FALSE(handOver->hasReturned(reply, 0ms));  // the destructor did not wait for it
+  ASSERT_TRUE(handOver->runOne());                   // the reply's task finds its port closed
+  EXPECT_TRUE(handOver->hasReturned(reply, 30s));
+  EXPECT_TRUE(detections.empty());
 }
 
-TEST_F(SdkFaceValidationPipeline, TwoNamedWorkersLiveExactlyAsLongAsTheValidation) {
-  const std::string systemName(kWorkerThreadName.substr(0, 15));  // Linux keeps 15 bytes
+TEST_F(SdkFaceValidationPipeline, TwoNamedWorkersLiveAsLongAsTheValidation) {
+  const std::string& systemName = kWorkerSystemName;
   make({}, liveness({1, 0, 0, 0, 0}));
   handshake();
   EXPECT_EQ(threadsNamed(systemName), 2);
   validation.reset();
-  EXPECT_EQ(threadsNamed(systemName), 0);
+  EXPECT_TRUE(workersEnd());
 }
 
 // The liveness worker on its own: a request without faces is answered, not ignored.
@@ -282,13 +379,25 @@ TEST(SdkFaceLivenessWorker, ARequestWithoutFacesIsAnsweredWithKind2AndNoScores) 
   FaceLivenessIsolate worker(screen.executor());
   worker.start();
   ASSERT_TRUE(screen.runUntil([&] { return worker.sendPort.has_value(); }));
-  const RgbaImage crop(4, 4, std::vector<std::uint32_t>(16, rgbaPixel(9, 9, 9)));
+  const auto crop = std::make_shared<const RgbaImage>(4, 4, std::vector<std::uint32_t>(16, rgbaPixel(9, 9, 9)));
   worker.sendPort->send({crop, model->address(), replies.sendPort(), {}});
   ASSERT_TRUE(screen.runUntil([&] { return reply.has_value(); }));
   EXPECT_EQ(replyKind(*reply), 2);
   const auto& liveness = std::get<LivenessReply>(*reply);
   EXPECT_FALSE(liveness.scores);
   EXPECT_EQ(liveness.image, crop);
+}
+
+// Whatever a sender does, a worker holds one waiting request, the newest.
+TEST(SdkWorkerInbox, ANewerRequestTakesThePlaceOfTheWaitingOne) {
+  const auto inbox = std::make_shared<MessageQueue<int>>();
+  const SendPort<int> port = inbox->sendPort();
+  for (int i = 1; i <= 3; ++i) port.send(i);
+  EXPECT_EQ(inbox->receive(), 3);
+  port.send(4);
+  EXPECT_EQ(inbox->receive(), 4);
+  inbox->close();
+  EXPECT_EQ(inbox->receive(), std::nullopt);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace ekyc_sdk {
 namespace {
 
@@ -14,6 +17,41 @@ TEST(SdkRgbaImage, RotatesClockwiseByQuarterTurns) {
   EXPECT_EQ(numbered().rotatedClockwise(270), RgbaImage(2, 3, {2, 12, 1, 11, 0, 10}));
   EXPECT_EQ(numbered().rotatedClockwise(-90), numbered().rotatedClockwise(270));
   EXPECT_EQ(numbered().rotatedClockwise(360), numbered());
+}
+
+// Sizes that are not multiples of the 8 x 8 blocks and tiles the turn works in: every
+// pixel lands where the definition puts it, in both directions.
+TEST(SdkRgbaImage, QuarterTurnsOfOddSizesPlaceEveryPixel) {
+  for (const auto [width, height] : {std::pair{19, 13}, std::pair{70, 9}, std::pair{8, 136}}) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height));
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint32_t>(i * 2654435761u);
+    const RgbaImage image(width, height, pixels);
+    const RgbaImage clockwise = image.rotatedClockwise(90);
+    const RgbaImage counter = image.rotatedClockwise(270);
+    ASSERT_EQ(clockwise.width(), height);
+    ASSERT_EQ(counter.height(), width);
+    int wrong = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        wrong += clockwise.pixel(height - 1 - y, x) != image.pixel(x, y) ? 1 : 0;
+        wrong += counter.pixel(y, width - 1 - x) != image.pixel(x, y) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << width << " x " << height;
+  }
+}
+
+// A target kept between frames takes each new size; its buffer is reused.
+TEST(SdkRgbaImage, IntoVariantsReuseTheTarget) {
+  RgbaImage target(64, 64);
+  const std::uint32_t* buffer = target.pixels().data();
+  numbered().rotateClockwiseInto(90, target);
+  EXPECT_EQ(target, numbered().rotatedClockwise(90));
+  numbered().cropInto(1, 0, 2, 2, target);
+  EXPECT_EQ(target, numbered().cropped(1, 0, 2, 2));
+  numbered().resizeNearestInto(6, 2, target);
+  EXPECT_EQ(target, numbered().resizedNearest(6, 2));
+  EXPECT_EQ(target.pixels().data(), buffer);
 }
 
 TEST(SdkRgbaImage, ResizesByNearestNeighbour) {

@@ -183,5 +183,24 @@ TEST(SdkInterpreter, RefusesBuffersOfTheWrongSize) {
   EXPECT_THROW(interpreter.run(std::vector<float>(12), {{3, output}}), std::out_of_range);
 }
 
+// A worker reaches an interpreter by its address: only a live one, and its share keeps
+// the interpreter alive while the worker runs it, even when the owner lets go meanwhile.
+TEST(SdkInterpreter, AnAddressGivesALiveInterpreterAndKeepsItAliveWhileHeld) {
+  auto owned = std::make_shared<Interpreter>(Model::fromBytes(testing::buildModel(smallModel())));
+  const std::uintptr_t address = owned->address();
+  const std::weak_ptr<Interpreter> watch = owned;
+  std::shared_ptr<Interpreter> held = Interpreter::fromAddress(address);
+  ASSERT_EQ(held, owned);
+  owned.reset();
+  EXPECT_FALSE(watch.expired());
+  held.reset();
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(Interpreter::fromAddress(address), nullptr);
+  EXPECT_EQ(Interpreter::fromAddress(0), nullptr);
+
+  Interpreter unshared(Model::fromBytes(testing::buildModel(smallModel())));
+  EXPECT_EQ(Interpreter::fromAddress(unshared.address()), nullptr);
+}
+
 }  // namespace
 }  // namespace ekyc_sdk

@@ -207,6 +207,23 @@ INSTANTIATE_TEST_SUITE_P(
                      const int score = g.op(tfl::BuiltinOperator_LOGISTIC, {joined}, {1, 20, 4});
                      return g.finish({joined, score});
                    }},
+        OracleCase{"residual_block_run_as_one",
+                   [] {
+                     // Depthwise 3 x 3, a 1 x 1 convolution widening 16 to 24 channels and
+                     // the add of a channel-padded shortcut: three operators the runtime
+                     // runs as one, here on an odd-sized image so that every border counts.
+                     Graph g;
+                     const int in = g.input({1, 5, 7, 16});
+                     const int paddings = g.spec.addIntConstant("channel_pad", {4, 2}, {0, 0, 0, 0, 0, 0, 0, 8});
+                     const int shortcut = g.op(tfl::BuiltinOperator_PAD, {in, paddings}, {1, 5, 7, 24});
+                     const int dw = g.op(tfl::BuiltinOperator_DEPTHWISE_CONV_2D, {in, g.weights({1, 3, 3, 16}), g.weights({16})},
+                                         {1, 5, 7, 16}, testing::depthwiseOptions(Padding_SAME, 1, 1, 1));
+                     const int pw = g.op(tfl::BuiltinOperator_CONV_2D, {dw, g.weights({24, 1, 1, 16}), g.weights({24})},
+                                         {1, 5, 7, 24}, testing::conv2dOptions(Padding_SAME, 1, 1));
+                     const int sum = g.op(tfl::BuiltinOperator_ADD, {shortcut, pw}, {1, 5, 7, 24},
+                                          testing::binaryOptions(tfl::BuiltinOperator_ADD, ActivationFunctionType_RELU6));
+                     return g.finish({sum});
+                   }},
         OracleCase{"classifier_like_block",
                    [] {
                      // A MobileNet tail: hard swish, global mean, dense layer, softmax.

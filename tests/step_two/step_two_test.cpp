@@ -1,10 +1,13 @@
 #include "flow_fixture.h"
 #include "holding_server.h"
 #include "scroll_into_view.h"
+#include "step_four/ekyc_step_four_notifier.h"
 #include "step_one/ekyc_step_one_notifier.h"
 #include "step_two/ekyc_step_two_notifier.h"
 
 #include <QJsonDocument>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -229,7 +232,12 @@ TEST_F(StepTwoTest, SelectingANumberTellsWhetherItWasPaidAndClearsTheChoice) {
     if (c.tab) testing::tapInView(driver, QString::fromUtf8(c.tab));
     server.enqueueJson(200, envelope("SUCCESS", R"({"accountNumber":"x"})"));
     tapAndSettle(QStringLiteral("stepTwo.account:%1.select").arg(QString::fromLatin1(c.account)));
-    EXPECT_EQ(server.requests().back().body,
+    // Step 4.1 then loads its data: the selection is the last request to its path.
+    const auto selection = std::find_if(server.requests().rbegin(), server.requests().rend(), [](const auto& request) {
+      return request.target.endsWith("/user-api/lead-auth/private/api/select/special-account");
+    });
+    ASSERT_NE(selection, server.requests().rend());
+    EXPECT_EQ(selection->body,
               QStringLiteral(R"({"accountNumber":"%1","isPhone":false})").arg(QString::fromLatin1(c.account)).toUtf8());
     EXPECT_EQ(events().constLast(),
               QStringLiteral(R"(REGISTER_ESODEP_CHOOSE_ACCOUNT {"dataArray": [{"luckyaccount_paid": "%1"}]})")
@@ -238,6 +246,9 @@ TEST_F(StepTwoTest, SelectingANumberTellsWhetherItWasPaidAndClearsTheChoice) {
     EXPECT_TRUE(notifier().accountList().empty()) << "the choice starts afresh";
     EXPECT_TRUE(notifier().isPhoneNumberType());
     EXPECT_EQ(notifier().lastStep(), QStringLiteral("3-3"));
+    // Step 4.1 loads on the default replies; its requests must not take the next round's.
+    ASSERT_TRUE(driver.waitFor(
+        [&] { return driver.module().notifiers().get<EKycStepFourNotifier>().isLoadedFourPointOne(); }));
   }
 }
 

@@ -7,12 +7,14 @@
 #include "app/log.h"
 #include "flow_walk.h"
 #include "ui_driver.h"
+#include "walk_step_four_one.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <functional>
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -33,7 +35,8 @@ int main(int argc, char** argv) {
   parser.process(app);
 
   QString error;
-  const auto backend = ekyc::startDevelopmentBackend(parser.value(stateDir), &error);
+  // The admin control lets the walk put its step 4 applicant where a resumed one stands.
+  const auto backend = ekyc::startDevelopmentBackend(parser.value(stateDir), &error, {QStringLiteral("--admin")});
   if (!backend) {
     std::fprintf(stderr, "FLOW: %s\n", qPrintable(error));
     return 1;
@@ -60,29 +63,40 @@ int main(int argc, char** argv) {
   second.stepTwoWay = ekyc::flow::StepTwoWay::TailSearch;
   second.walkCards = false;
 
-  for (const auto* walk : {&first, &second}) {
+  // Each walk in a module started afresh; false (with the reason printed) when it stopped.
+  const auto walkInFreshModule = [&](const std::function<QString(ekyc::testing::UiDriver&)>& walk) {
     ekyc::testing::UiDriver::Options driverOptions;
     driverOptions.host = &host;
     driverOptions.configAnswer.reset();
     ekyc::testing::UiDriver driver(driverOptions);
     if (!driver.start()) {
       std::fprintf(stderr, "FLOW: the module did not start\n");
-      return 1;
+      return false;
     }
     // The driver starts from a fresh process's state; point the request layer at the backend again.
     ekyc::ApiHelper::setBaseUrlOverride(backend->baseUrl());
+    const QString failure = walk(driver);
+    if (!failure.isEmpty()) std::fprintf(stderr, "FLOW: stopped: %s\n", qPrintable(failure));
+    return failure.isEmpty();
+  };
+  for (const auto* walk : {&first, &second}) {
     // Screenshots of an earlier run would pass for this one's.
     QDir shots(walk->screenshotDir);
     shots.mkpath(QStringLiteral("."));
     for (const QString& old : shots.entryList({QStringLiteral("*.png")}, QDir::Files)) shots.remove(old);
     std::printf("FLOW: %s\n", walk == &first ? "first applicant: the phone number as account number"
                                              : "second applicant: a special number by its tail");
-    const QString failure = ekyc::flow::walkStepOneAndOtp(driver, *walk);
-    if (!failure.isEmpty()) {
-      std::fprintf(stderr, "FLOW: stopped: %s\n", qPrintable(failure));
+    if (!walkInFreshModule([walk](ekyc::testing::UiDriver& driver) { return ekyc::flow::walkStepOneAndOtp(driver, *walk); })) {
       return 1;
     }
   }
+  std::printf("FLOW: third applicant: step 4.1 as a resumed application\n");
+  ekyc::flow::WalkOptions third = first;
+  third.walkCards = false;  // its way to step 4.1 goes past the card screens
+  const bool stepFour = walkInFreshModule([&](ekyc::testing::UiDriver& driver) {
+    return ekyc::flow::walkResumedStepFourPointOne(driver, backend->baseUrl(), third);
+  });
+  if (!stepFour) return 1;
   std::printf("FLOW: done; screenshots in %s, backend log %s\n", qPrintable(QDir(first.screenshotDir).absolutePath()),
               qPrintable(backend->logPath()));
   return 0;

@@ -12,13 +12,7 @@ class Walk {
  public:
   Walk(testing::UiDriver& driver, const WalkOptions& options) : _driver(driver), _options(options) {}
 
-  bool shoot(const QString& name) {
-    _driver.pump(400);  // let images and transitions settle
-    const QString path = QDir(_options.screenshotDir).filePath(QStringLiteral("%1_%2.png").arg(++_shot, 2, 10, QLatin1Char('0')).arg(name));
-    const bool saved = _driver.screenshot(path);
-    appLog(saved ? QStringLiteral("FLOW: screenshot ") + path : QStringLiteral("FLOW: could not write ") + path);
-    return saved;
-  }
+  bool shoot(const QString& name) { return saveScreenshot(_driver, _options.screenshotDir, ++_shot, name); }
   bool waitForScreen(const QString& name) {
     return _driver.waitFor([&] { return _driver.navigator().topName() == name && _driver.find(name); },
                            _options.stepTimeoutMs);
@@ -66,6 +60,14 @@ class Walk {
 };
 
 }  // namespace
+
+bool saveScreenshot(testing::UiDriver& driver, const QString& dir, int number, const QString& name) {
+  driver.pump(400);  // let images and transitions settle
+  const QString path = QDir(dir).filePath(QStringLiteral("%1_%2.png").arg(number, 2, 10, QLatin1Char('0')).arg(name));
+  const bool saved = driver.screenshot(path);
+  appLog(saved ? QStringLiteral("FLOW: screenshot ") + path : QStringLiteral("FLOW: could not write ") + path);
+  return saved;
+}
 
 QString walkStepOneAndOtp(testing::UiDriver& driver, const WalkOptions& options) { return Walk(driver, options).run(); }
 

@@ -23,6 +23,9 @@ struct WalkOptions {
   bool walkCards = false;
 };
 
+// Lets the screen settle, then saves "<dir>/<NN>_<name>.png" and logs where it went.
+bool saveScreenshot(testing::UiDriver& driver, const QString& dir, int number, const QString& name);
+
 // Walks from step 1 through the OTP (and step 2 when the step code leads there) as an
 // applicant would, one screenshot per screen.
 // Returns an empty text when it got through, otherwise what went wrong.

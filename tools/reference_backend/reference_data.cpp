@@ -53,6 +53,10 @@ ReferenceData ReferenceData::load(const std::filesystem::path& dir, int cardsOnO
 
     data.provincesWithBranches_ = readJsonFile(dir / "provinces.json").at("provinceInfos");
     data.provincesWithoutBranches_ = withoutBranches(data.provincesWithBranches_);
+    // Optional, so a data folder of an older layout still loads.
+    if (std::filesystem::exists(dir / "lead_profiles.json")) {
+      data.leadProfiles_ = readJsonFile(dir / "lead_profiles.json").at("profiles");
+    }
 
     const auto allCards = readJsonFile(dir / "cards.json");
     data.cards_ = ordered_json::array();
@@ -144,6 +148,12 @@ std::optional<ordered_json> ReferenceData::card(const std::string& cardType) con
     if (c.value("cardType", "") == cardType) return c;
   }
   return std::nullopt;
+}
+
+nlohmann::json ReferenceData::leadProfile(const std::string& pid) const {
+  const auto found = leadProfiles_.find(pid);
+  if (found == leadProfiles_.end() || !found->is_object()) return nlohmann::json::object();
+  return nlohmann::json::parse(found->dump());
 }
 
 std::optional<std::filesystem::path> ReferenceData::cardImage(const std::string& fileName) const {

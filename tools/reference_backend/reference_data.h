@@ -48,6 +48,10 @@ class ReferenceData {
 
   std::optional<nlohmann::ordered_json> dao(const std::string& code) const;
 
+  // Step 4 data held for this ID number (gender, purpose, addresses), merged into a new lead;
+  // an empty object for everyone else.
+  nlohmann::json leadProfile(const std::string& pid) const;
+
  private:
   std::filesystem::path dir_;
   std::map<std::string, std::string> bankHeld_;
@@ -59,6 +63,7 @@ class ReferenceData {
   nlohmann::ordered_json provincesWithoutBranches_;
   nlohmann::ordered_json cards_;
   std::map<std::string, nlohmann::ordered_json> daos_;
+  nlohmann::ordered_json leadProfiles_ = nlohmann::ordered_json::object();
 };
 
 }  // namespace ekyc::backend

@@ -52,6 +52,7 @@ LeadRecord findOrCreateLead(BackendContext& ctx, const Applicant& a, const std::
   lead.phone = phone;
   lead.isEtb = isEtb;
   lead.createdAt = lead.updatedAt = isoTime(now);
+  lead.profile = ctx.data.leadProfile(a.pid);
   lead.profile["channel"] = a.channel;
   lead.profile["partnerCode"] = a.partnerCode;
   // A partner's applicant has no personal referrer: the partner code stands in as introducer.

@@ -85,12 +85,14 @@ void ReferenceBackendProcess::stop() {
 
 bool ReferenceBackendProcess::isRunning() const { return _process && _process->state() == QProcess::Running; }
 
-std::unique_ptr<ReferenceBackendProcess> startDevelopmentBackend(const QString& stateDir, QString* error) {
+std::unique_ptr<ReferenceBackendProcess> startDevelopmentBackend(const QString& stateDir, QString* error,
+                                                                 const QStringList& extraArguments) {
   ReferenceBackendProcess::Options options;
   options.stateDir = stateDir;
   options.fixedOtp = QString::fromLatin1(ReferenceBackendProcess::kDevelopmentOtp);
   options.extraArguments = {QStringLiteral("--otp-issue-limit"),
                             QString::fromLatin1(ReferenceBackendProcess::kDevelopmentOtpIssueLimit)};
+  options.extraArguments << extraArguments;
   auto backend = std::make_unique<ReferenceBackendProcess>(options);
   if (!backend->start(error)) return nullptr;
   ApiHelper::setBaseUrlOverride(backend->baseUrl());

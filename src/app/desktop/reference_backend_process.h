@@ -56,6 +56,8 @@ class ReferenceBackendProcess {
 
 // The desktop runs' backend: started in development mode with kDevelopmentOtp and
 // kDevelopmentOtpIssueLimit, the request layer pointed at it. Null (with `error` set) when it did not start.
-std::unique_ptr<ReferenceBackendProcess> startDevelopmentBackend(const QString& stateDir, QString* error);
+// `extraArguments` go to the backend after those.
+std::unique_ptr<ReferenceBackendProcess> startDevelopmentBackend(const QString& stateDir, QString* error,
+                                                                 const QStringList& extraArguments = {});
 
 }  // namespace ekyc

@@ -7,6 +7,6 @@ namespace ekyc_sdk {
 
 CardLiveness::CardLiveness(std::shared_ptr<Interpreter> interpreter)
     : ImageClassifier(std::move(interpreter), std::string(kCardClassifierAsset),
-                      InterpreterOptions{.threads = 2, .useGpu = currentPlatform() == Platform::Android}) {}
+                      InterpreterOptions{.threads = kThreads, .useGpu = currentPlatform() == Platform::Android}) {}
 
 }  // namespace ekyc_sdk

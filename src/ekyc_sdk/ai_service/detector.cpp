@@ -19,12 +19,16 @@ bool hasDetectorOutputs(const Interpreter& interpreter) {
 
 }  // namespace
 
-Detector::Detector(std::shared_ptr<Interpreter> interpreter)
-    : ModelOwner(std::move(interpreter), std::string(kFaceDetectorAsset), InterpreterOptions{.threads = 2}) {}
+Detector::Detector(std::shared_ptr<Interpreter> interpreter, int threads)
+    : ModelOwner(std::move(interpreter), std::string(kFaceDetectorAsset), InterpreterOptions{.threads = threads}) {}
+
+ImageProcessor& Detector::processorFor(const Shape& inputShape) {
+  if (!_processor) _processor = ImageProcessor(inputShape.at(1), inputShape.at(2), kMean, kStddev);
+  return *_processor;
+}
 
 std::vector<float> Detector::getProcessedImage(const RgbaImage& image, const Shape& inputShape) {
-  if (!_processor) _processor = ImageProcessor(inputShape.at(1), inputShape.at(2), kMean, kStddev);
-  return _processor->process(image);
+  return processorFor(inputShape).process(image);
 }
 
 std::optional<std::vector<Detection>> Detector::predict(const RgbaImage& image) {
@@ -38,11 +42,11 @@ std::optional<std::vector<Detection>> Detector::predict(const RgbaImage& image) 
   }
   if (_anchors.empty()) _anchors = getAnchors(anchors());
 
-  std::vector<float> rawBoxes(interpreter->outputTensor(0).elementCount());
-  std::vector<float> rawScores(interpreter->outputTensor(1).elementCount());
-  interpreter->run(getProcessedImage(image, input.shape), {{0, rawBoxes}, {1, rawScores}});
-
-  const std::vector<Detection> detections = process(options(), rawScores, rawBoxes, _anchors);
+  // Straight into the input and out of the outputs: nothing per frame is allocated but
+  // the few detections.
+  processorFor(input.shape).processInto(image, interpreter->input(0));
+  interpreter->invoke();
+  const std::vector<Detection> detections = process(options(), interpreter->output(1), interpreter->output(0), _anchors);
   return dropFixedBox(origNms(detections, image.width(), image.height()));
 }
 

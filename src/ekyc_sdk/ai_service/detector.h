@@ -15,7 +15,10 @@ namespace ekyc_sdk {
 // with one (a worker's) it uses that and loads nothing. Not for two threads at once.
 class Detector : public ModelOwner {
  public:
-  explicit Detector(std::shared_ptr<Interpreter> interpreter = nullptr);
+  // The detector is the one model whose time is computation, so its thread count is the
+  // owner's setting; the loaded interpreter keeps it.
+  static constexpr int kDefaultThreads = 2;
+  explicit Detector(std::shared_ptr<Interpreter> interpreter = nullptr, int threads = kDefaultThreads);
 
   // Faces in fractions of `image`, best first; empty when there is none, nothing while
   // the interpreter is not set or the model's tensors are not the detector's.
@@ -25,6 +28,8 @@ class Detector : public ModelOwner {
   std::vector<float> getProcessedImage(const RgbaImage& image, const Shape& inputShape);
 
  private:
+  ImageProcessor& processorFor(const Shape& inputShape);
+
   std::optional<ImageProcessor> _processor;  // built on the first prediction
   std::vector<Anchor> _anchors;              // likewise
 };

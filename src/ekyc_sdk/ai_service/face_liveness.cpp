@@ -5,6 +5,6 @@
 namespace ekyc_sdk {
 
 FaceLiveness::FaceLiveness(std::shared_ptr<Interpreter> interpreter)
-    : ImageClassifier(std::move(interpreter), std::string(kFaceLivenessAsset), InterpreterOptions{.threads = 2}) {}
+    : ImageClassifier(std::move(interpreter), std::string(kFaceLivenessAsset), InterpreterOptions{.threads = kThreads}) {}
 
 }  // namespace ekyc_sdk

@@ -14,9 +14,10 @@ std::optional<std::vector<float>> ImageClassifier::predict(const RgbaImage& imag
       return std::nullopt;
     }
   }
-  std::vector<float> scores(interpreter->outputTensor(0).elementCount());
-  interpreter->run(_processor->process(image), {{0, scores}});
-  return scores;
+  _processor->processInto(image, interpreter->input(0));
+  interpreter->invoke();
+  const std::span<const float> scores = interpreter->output(0);
+  return std::vector<float>(scores.begin(), scores.end());
 }
 
 }  // namespace ekyc_sdk

@@ -12,6 +12,10 @@ namespace ekyc_sdk {
 // A classifier over RGB values 0 to 255 (not normalised): the card and face liveness models.
 class ImageClassifier : public ModelOwner {
  public:
+  // Both classifiers are small enough that a second thread gains next to nothing per
+  // frame and leaves its pool threads spinning: they run on the caller's thread.
+  static constexpr int kThreads = 1;
+
   using ModelOwner::ModelOwner;
 
   // Scores of output tensor 0, or nothing while the interpreter is not set.

@@ -1,21 +1,41 @@
 #include "ekyc_sdk/runtime/interpreter.h"
 
+#include "ekyc_sdk/runtime/buffer_plan.h"
+#include "ekyc_sdk/runtime/kernels/fused_block.h"
 #include "ekyc_sdk/runtime/kernels/kernel.h"
 #include "ekyc_sdk/utils/log.h"
 
 #include <pthreadpool.h>
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_set>
 #include <stdexcept>
 #include <string>
 
 namespace ekyc_sdk {
 
+namespace {
+
+// Every interpreter alive, so an address can be checked before it is used. Never
+// destroyed: a worker may still look an address up while the process exits.
+struct LiveInterpreters {
+  std::mutex mutex;
+  std::unordered_set<const Interpreter*> all;
+};
+
+LiveInterpreters& liveInterpreters() {
+  static auto* live = new LiveInterpreters;
+  return *live;
+}
+
+}  // namespace
+
 struct Interpreter::State {
   std::shared_ptr<const Model> model;
   int threads = 1;
   pthreadpool_t threadpool = nullptr;
-  std::vector<std::vector<float>> buffers;  // activations, each with XNNPACK's slack
+  runtime::BufferPlan buffers;  // activations share slots once their values are dead
   std::vector<const float*> readable;
   std::vector<float*> writable;
   std::vector<std::unique_ptr<runtime::Kernel>> kernels;
@@ -43,26 +63,46 @@ Interpreter::Interpreter(std::shared_ptr<const Model> model, InterpreterOptions 
   if (s.threads > 1) s.threadpool = pthreadpool_create(static_cast<std::size_t>(s.threads));
 
   const runtime::Graph& graph = s.graph();
-  s.buffers.resize(graph.tensors.size());
   s.readable.resize(graph.tensors.size(), nullptr);
   s.writable.resize(graph.tensors.size(), nullptr);
   for (std::size_t i = 0; i < graph.tensors.size(); ++i) {
-    const runtime::GraphTensor& tensor = graph.tensors[i];
-    if (tensor.info.type != TensorType::float32) continue;
-    if (tensor.isConstant) {
-      s.readable[i] = tensor.floats.data();
-    } else {
-      s.buffers[i].assign(tensor.info.elementCount() + runtime::kSlackFloats, 0.0F);
-      s.writable[i] = s.buffers[i].data();
-      s.readable[i] = s.writable[i];
+    if (graph.tensors[i].isConstant) s.readable[i] = graph.tensors[i].floats.data();
+  }
+  s.buffers = planActivationBuffers(graph);
+  for (std::size_t i = 0; i < graph.tensors.size(); ++i) {
+    if (s.buffers.slotOf[i] < 0) continue;
+    s.writable[i] = s.buffers.slots[static_cast<std::size_t>(s.buffers.slotOf[i])].data();
+    s.readable[i] = s.writable[i];
+  }
+  for (std::size_t i = 0; i < graph.ops.size();) {
+    if (auto fused = runtime::createFusedResidualBlock(graph, i, s.readable, s.writable, s.threadpool)) {
+      s.kernels.push_back(std::move(fused));
+      i += runtime::kFusedBlockOps;
+      continue;
     }
+    s.kernels.push_back(runtime::createKernel({graph, graph.ops[i], s.readable, s.writable, s.threadpool}));
+    ++i;
   }
-  for (const runtime::GraphOp& op : graph.ops) {
-    s.kernels.push_back(runtime::createKernel({graph, op, s.readable, s.writable, s.threadpool}));
-  }
+  LiveInterpreters& live = liveInterpreters();
+  std::lock_guard lock(live.mutex);
+  live.all.insert(this);
 }
 
-Interpreter::~Interpreter() = default;
+Interpreter::~Interpreter() {
+  LiveInterpreters& live = liveInterpreters();
+  std::lock_guard lock(live.mutex);
+  live.all.erase(this);
+}
+
+std::shared_ptr<Interpreter> Interpreter::fromAddress(std::uintptr_t address) {
+  const auto* candidate = reinterpret_cast<const Interpreter*>(address);
+  LiveInterpreters& live = liveInterpreters();
+  std::lock_guard lock(live.mutex);
+  if (live.all.count(candidate) == 0) return nullptr;
+  // Still registered, so not yet past its destructor's first line; null once its last
+  // owner has let go.
+  return const_cast<Interpreter*>(candidate)->weak_from_this().lock();
+}
 
 std::size_t Interpreter::inputCount() const { return _state->graph().inputs.size(); }
 

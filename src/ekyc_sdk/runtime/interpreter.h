@@ -19,7 +19,7 @@ struct InterpreterOptions {
 
 // Runs one model on fixed buffers. Not for two threads at once: a worker that shares an
 // interpreter (by its handle or address) is its only user while it runs it.
-class Interpreter {
+class Interpreter : public std::enable_shared_from_this<Interpreter> {
  public:
   // Throws ModelError when a kernel cannot be built for the model.
   explicit Interpreter(std::shared_ptr<const Model> model, InterpreterOptions options = {});
@@ -40,11 +40,10 @@ class Interpreter {
   void run(std::span<const float> input, const std::map<int, std::span<float>>& outputs);
 
   std::uintptr_t address() const { return reinterpret_cast<std::uintptr_t>(this); }
-  // The interpreter at `address` as a handle that owns nothing: whoever owns it keeps it
-  // alive while the handle is in use. Null for 0.
-  static std::shared_ptr<Interpreter> fromAddress(std::uintptr_t address) {
-    return {std::shared_ptr<Interpreter>(), reinterpret_cast<Interpreter*>(address)};
-  }
+  // The live interpreter at `address`, as a share that keeps it alive while it is used, so
+  // a worker may finish a run after the interpreter's owner has let go. Null when no
+  // interpreter owned by a shared_ptr lives there (0, a stale or a made-up address).
+  static std::shared_ptr<Interpreter> fromAddress(std::uintptr_t address);
   int threadCount() const;
 
  private:

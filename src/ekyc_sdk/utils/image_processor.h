@@ -3,7 +3,9 @@
 #include "ekyc_sdk/runtime/tensor_info.h"
 #include "ekyc_sdk/utils/rgba_image.h"
 
+#include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace ekyc_sdk {
@@ -16,7 +18,10 @@ class ImageProcessor {
   // For an input tensor [1, H, W, 3]; nothing for any other shape.
   static std::optional<ImageProcessor> forInput(const TensorInfo& input, float mean = 0.0F, float stddev = 1.0F);
 
-  std::vector<float> process(const RgbaImage& image) const;
+  std::vector<float> process(const RgbaImage& image);
+  // The same straight into a model's input of height x width x 3 floats: the resize and
+  // the mapping are one pass, with no image in between.
+  void processInto(const RgbaImage& image, std::span<float> values);
   int height() const { return _height; }
   int width() const { return _width; }
 
@@ -25,6 +30,9 @@ class ImageProcessor {
   int _width;
   float _mean;
   float _stddev;
+  std::array<float, 256> _valueOf{};  // (v - mean) / stddev for every channel value
+  std::vector<int> _sourceColumns;  // for the last source width; kept between frames
+  int _sourceWidth = -1;
 };
 
 }  // namespace ekyc_sdk

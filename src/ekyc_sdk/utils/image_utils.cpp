@@ -66,8 +66,17 @@ EKYC_VECTOR_CLONES void gatherEveryOther(const std::uint8_t* from, int samples, 
 struct ChromaTerms {
   std::vector<std::uint8_t> u, v;
   std::vector<std::int16_t> red, green, blue;
-  explicit ChromaTerms(int width)
-      : u(static_cast<std::size_t>(width + 1) / 2), v(u.size()), red(2 * u.size()), green(red.size()), blue(red.size()) {}
+  explicit ChromaTerms(int width) { resize(width); }
+
+  // Kept per thread between frames; grows or shrinks without freeing.
+  void resize(int width) {
+    const auto samples = static_cast<std::size_t>(width + 1) / 2;
+    u.resize(samples);
+    v.resize(samples);
+    red.resize(2 * samples);
+    green.resize(2 * samples);
+    blue.resize(2 * samples);
+  }
 
   void fill(const std::uint8_t* uRow, const std::uint8_t* vRow, long long pixelStride) {
     const auto samples = static_cast<int>(u.size());
@@ -151,15 +160,25 @@ bool holds(const Plane& plane, long long lastIndex) {
   return lastIndex < static_cast<long long>(plane.bytes.size());
 }
 
+std::optional<RgbaImage> converted(const CameraFrame& frame, bool (*convert)(const CameraFrame&, RgbaImage&)) {
+  RgbaImage image;
+  if (!convert(frame, image)) return std::nullopt;
+  return image;
+}
+
 }  // namespace
 
 std::optional<RgbaImage> ImageUtils::convertCameraImage(const CameraFrame& frame) {
+  return converted(frame, &convertCameraImageInto);
+}
+
+bool ImageUtils::convertCameraImageInto(const CameraFrame& frame, RgbaImage& into) {
   switch (frame.format) {
-    case ImageFormatGroup::yuv420: return convertYUV420ToImage(frame);
-    case ImageFormatGroup::bgra8888: return convertBGRA8888ToImage(frame);
+    case ImageFormatGroup::yuv420: return convertYUV420Into(frame, into);
+    case ImageFormatGroup::bgra8888: return convertBGRA8888Into(frame, into);
     default:
       logLine("ImageUtils: unsupported camera frame format");
-      return std::nullopt;
+      return false;
   }
 }
 
@@ -169,11 +188,15 @@ std::uint32_t ImageUtils::yuv2rgb(int y, int u, int v) {
 }
 
 std::optional<RgbaImage> ImageUtils::convertYUV420ToImage(const CameraFrame& frame) {
+  return converted(frame, &convertYUV420Into);
+}
+
+bool ImageUtils::convertYUV420Into(const CameraFrame& frame, RgbaImage& into) {
   const int width = frame.width;
   const int height = frame.height;
   if (width <= 0 || height <= 0 || frame.planes.size() < 3 || !frame.planes[1].bytesPerPixel) {
     logLine("ImageUtils: YUV frame without a size, three planes or a chroma pixel stride");
-    return std::nullopt;
+    return false;
   }
   const Plane& luma = frame.planes[0];
   const Plane& uPlane = frame.planes[1];
@@ -184,26 +207,31 @@ std::optional<RgbaImage> ImageUtils::convertYUV420ToImage(const CameraFrame& fra
   if (rowStride < 0 || pixelStride < 0 || !holds(luma, static_cast<long long>(width) * height - 1) ||
       !holds(uPlane, lastChroma) || !holds(vPlane, lastChroma)) {
     logLine("ImageUtils: YUV frame planes are shorter than its size and strides need");
-    return std::nullopt;
+    return false;
   }
 
-  RgbaImage image(width, height);
-  ChromaTerms terms(width);
+  into.reshape(width, height);
+  thread_local ChromaTerms terms(0);
+  terms.resize(width);
   for (int h = 0; h < height; ++h) {
     if (h % 2 == 0) {
       terms.fill(uPlane.bytes.data() + rowStride * (h / 2), vPlane.bytes.data() + rowStride * (h / 2), pixelStride);
     }
     const std::size_t rowStart = static_cast<std::size_t>(h) * static_cast<std::size_t>(width);
     convertRow(luma.bytes.data() + rowStart, terms.red.data(), terms.green.data(), terms.blue.data(), width,
-               image.pixels().data() + rowStart);
+               into.pixels().data() + rowStart);
   }
-  return image;
+  return true;
 }
 
 std::optional<RgbaImage> ImageUtils::convertBGRA8888ToImage(const CameraFrame& frame) {
+  return converted(frame, &convertBGRA8888Into);
+}
+
+bool ImageUtils::convertBGRA8888Into(const CameraFrame& frame, RgbaImage& into) {
   if (frame.planes.empty() || !frame.planes[0].width || !frame.planes[0].height) {
     logLine("ImageUtils: BGRA frame without a plane size");
-    return std::nullopt;
+    return false;
   }
   const Plane& plane = frame.planes[0];
   const int width = *plane.width;
@@ -211,11 +239,11 @@ std::optional<RgbaImage> ImageUtils::convertBGRA8888ToImage(const CameraFrame& f
   const long long byteCount = 4LL * width * height;
   if (width <= 0 || height <= 0 || !holds(plane, byteCount - 1)) {
     logLine("ImageUtils: BGRA plane is shorter than its size needs");
-    return std::nullopt;
+    return false;
   }
-  RgbaImage image(width, height);
-  swapRedAndBlue(plane.bytes.data(), image.pixels().size(), image.pixels().data());
-  return image;
+  into.reshape(width, height);
+  swapRedAndBlue(plane.bytes.data(), into.pixels().size(), into.pixels().data());
+  return true;
 }
 
 CropRect guideFrameRect(int imageWidth, int imageHeight, const SdkConfig& sdkConfig) {
@@ -252,13 +280,36 @@ CropRect guideFrameRect(int imageWidth, int imageHeight, const SdkConfig& sdkCon
 }
 
 RgbaImage ImageUtils::cropImage(const RgbaImage& image, const SdkConfig& sdkConfig) {
+  RgbaImage crop;
+  cropImageInto(image, sdkConfig, crop);
+  return crop;
+}
+
+void ImageUtils::cropImageInto(const RgbaImage& image, const SdkConfig& sdkConfig, RgbaImage& into) {
   const CropRect rect = guideFrameRect(image.width(), image.height(), sdkConfig);
-  return image.cropped(rect.x, rect.y, rect.width, rect.height);
+  image.cropInto(rect.x, rect.y, rect.width, rect.height, into);
 }
 
 RgbaImage uprightForPlatform(RgbaImage image, const CameraDescription& camera) {
-  if (currentPlatform() != Platform::Android) return image;
+  if (!needsTurning(camera)) return image;
   return image.rotatedClockwise(camera.sensorOrientation);
+}
+
+bool needsTurning(const CameraDescription& camera) {
+  return currentPlatform() == Platform::Android && camera.sensorOrientation % 360 != 0;
+}
+
+bool FramePreparer::prepare(const CameraFrame& frame, const SdkConfig& sdkConfig, RgbaImage& upright,
+                            RgbaImage& crop) {
+  const CameraDescription& camera = sdkConfig.cameraDescription;
+  if (!needsTurning(camera)) {
+    if (!ImageUtils::convertCameraImageInto(frame, upright)) return false;
+  } else {
+    if (!ImageUtils::convertCameraImageInto(frame, _sideways)) return false;
+    _sideways.rotateClockwiseInto(camera.sensorOrientation, upright);
+  }
+  ImageUtils::cropImageInto(upright, sdkConfig, crop);
+  return true;
 }
 
 }  // namespace ekyc_sdk

@@ -7,26 +7,34 @@
 #include "ekyc_sdk/utils/sdk_config.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
 
 namespace ekyc_sdk {
 
-// Kind 1, from the detection worker. Empty throughout when the frame could not be judged.
+// Images cross between the threads as shared, never changed images: the same as a copy
+// to either side, without copying megabytes per frame.
+using SharedImage = std::shared_ptr<const RgbaImage>;
+
+// Kind 1, from the detection worker. `judged` is false, and the rest empty, when the
+// frame could not be judged (it does not convert, or the interpreter is gone): that
+// answer only tells the screen side that the worker is free again.
 struct DetectionReply {
   static constexpr int kind = 1;
+  bool judged = false;
   std::vector<Detection> faces;   // the whole frame
-  RgbaImage image;                // the whole frame, upright
+  SharedImage image;              // the whole frame, upright
   std::vector<Detection> inside;  // the guide-frame crop
-  RgbaImage crop;
+  SharedImage crop;
 };
 
 // Kind 2, from the liveness worker.
 struct LivenessReply {
   static constexpr int kind = 2;
   std::optional<std::vector<float>> scores;
-  RgbaImage image;  // the judged crop
+  SharedImage image;  // the judged crop
 };
 
 using IsolateReply = std::variant<DetectionReply, LivenessReply>;
@@ -45,7 +53,7 @@ struct IsolateData {
 };
 
 struct FaceLivenessIsolateData {
-  RgbaImage image;
+  SharedImage image;
   std::uintptr_t interpreterAddress = 0;
   SendPort<IsolateReply> responsePort;
   std::vector<Detection> detections;

@@ -1,26 +1,43 @@
 #include "ekyc_sdk/utils/isolate_utils.h"
 
-#include "ekyc_sdk/ai_service/detector.h"
-#include "ekyc_sdk/ai_service/face_liveness.h"
-#include "ekyc_sdk/utils/image_utils.h"
 #include "ekyc_sdk/utils/log.h"
 
 #include <exception>
 
 namespace ekyc_sdk {
+namespace {
 
-DetectionReply DetectIsolate::detect(const IsolateData& data) {
-  const std::shared_ptr<Interpreter> interpreter = Interpreter::fromAddress(data.interpreterAddress);
-  if (!interpreter) return {};
+// The owner wrapped around the interpreter at `address`, kept while the address stays the
+// same (the owner holds a share, so the address cannot be reused meanwhile); nothing when
+// no live interpreter is there.
+template <typename Owner>
+Owner* ownerFor(std::optional<Owner>& owner, std::uintptr_t address) {
+  if (owner) {
+    const std::shared_ptr<Interpreter> current = owner->interpreter();
+    if (current && current->address() == address) return &*owner;
+    owner.reset();
+  }
+  std::shared_ptr<Interpreter> interpreter = Interpreter::fromAddress(address);
+  if (!interpreter) return nullptr;
+  owner.emplace(std::move(interpreter));
+  return &*owner;
+}
+
+}  // namespace
+
+DetectionReply DetectIsolate::detect(DetectionWorkspace& workspace, const IsolateData& data) {
   try {
-    std::optional<RgbaImage> converted = ImageUtils::convertCameraImage(data.cameraImage);
-    if (!converted) return {};
-    Detector detector(interpreter);
+    Detector* detector = ownerFor(workspace.detector, data.interpreterAddress);
+    if (detector == nullptr) return {};
+    const std::shared_ptr<RgbaImage> image = workspace.frames.acquire();
+    const std::shared_ptr<RgbaImage> crop = workspace.crops.acquire();
+    if (!workspace.preparer.prepare(data.cameraImage, data.sdkConfig, *image, *crop)) return {};
     DetectionReply reply;
-    reply.image = uprightForPlatform(std::move(*converted), data.sdkConfig.cameraDescription);
-    reply.faces = detector.predict(reply.image).value_or(std::vector<Detection>{});
-    reply.crop = ImageUtils::cropImage(reply.image, data.sdkConfig);
-    reply.inside = detector.predict(reply.crop).value_or(std::vector<Detection>{});
+    reply.judged = true;
+    reply.faces = detector->predict(*image).value_or(std::vector<Detection>{});
+    reply.inside = detector->predict(*crop).value_or(std::vector<Detection>{});
+    reply.image = image;
+    reply.crop = crop;
     return reply;
   } catch (const std::exception& error) {
     logLine(std::string("DetectIsolate: ") + error.what());
@@ -28,20 +45,24 @@ DetectionReply DetectIsolate::detect(const IsolateData& data) {
   }
 }
 
-void DetectIsolate::handle(IsolateData& data) { data.responsePort.send(detect(data)); }
+void DetectIsolate::handle(DetectionWorkspace& workspace, IsolateData& data) {
+  data.responsePort.send(detect(workspace, data));
+}
 
-LivenessReply FaceLivenessIsolate::judge(const FaceLivenessIsolateData& data) {
-  const std::shared_ptr<Interpreter> interpreter = Interpreter::fromAddress(data.interpreterAddress);
-  if (data.detections.empty() || !interpreter) return {std::nullopt, data.image};
+LivenessReply FaceLivenessIsolate::judge(LivenessWorkspace& workspace, const FaceLivenessIsolateData& data) {
+  if (data.detections.empty() || !data.image) return {std::nullopt, data.image};
   try {
-    FaceLiveness faceLiveness(interpreter);
-    return {faceLiveness.predict(data.image), data.image};  // the whole crop, not the face box
+    FaceLiveness* faceLiveness = ownerFor(workspace.faceLiveness, data.interpreterAddress);
+    if (faceLiveness == nullptr) return {std::nullopt, data.image};
+    return {faceLiveness->predict(*data.image), data.image};  // the whole crop, not the face box
   } catch (const std::exception& error) {
     logLine(std::string("FaceLivenessIsolate: ") + error.what());
     return {std::nullopt, data.image};
   }
 }
 
-void FaceLivenessIsolate::handle(FaceLivenessIsolateData& data) { data.responsePort.send(judge(data)); }
+void FaceLivenessIsolate::handle(LivenessWorkspace& workspace, FaceLivenessIsolateData& data) {
+  data.responsePort.send(judge(workspace, data));
+}
 
 }  // namespace ekyc_sdk

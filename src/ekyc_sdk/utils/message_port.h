@@ -1,7 +1,6 @@
 #pragma once
 
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -29,17 +28,19 @@ class SendPort {
   std::function<void(T)> _deliver;
 };
 
-// A worker's own port: messages wait in arrival order until the worker takes them.
+// A worker's own port. It holds at most one waiting message: a newer one takes the place
+// of one the worker has not taken yet, so whatever its senders do, a worker never builds
+// a backlog and always takes the newest request next.
 template <typename T>
 class MessageQueue : public std::enable_shared_from_this<MessageQueue<T>> {
  public:
   // Blocks until a message arrives; nothing once the queue is closed.
   std::optional<T> receive() {
     std::unique_lock lock(_mutex);
-    _changed.wait(lock, [this] { return _closed || !_messages.empty(); });
+    _changed.wait(lock, [this] { return _closed || _waiting.has_value(); });
     if (_closed) return std::nullopt;
-    T message = std::move(_messages.front());
-    _messages.pop_front();
+    std::optional<T> message = std::move(_waiting);
+    _waiting.reset();
     return message;
   }
 
@@ -47,7 +48,7 @@ class MessageQueue : public std::enable_shared_from_this<MessageQueue<T>> {
     {
       std::lock_guard lock(_mutex);
       if (_closed) return;
-      _messages.push_back(std::move(message));
+      _waiting = std::move(message);
     }
     _changed.notify_one();
   }
@@ -57,7 +58,7 @@ class MessageQueue : public std::enable_shared_from_this<MessageQueue<T>> {
     {
       std::lock_guard lock(_mutex);
       _closed = true;
-      _messages.clear();
+      _waiting.reset();
     }
     _changed.notify_all();
   }
@@ -69,7 +70,7 @@ class MessageQueue : public std::enable_shared_from_this<MessageQueue<T>> {
  private:
   std::mutex _mutex;
   std::condition_variable _changed;
-  std::deque<T> _messages;
+  std::optional<T> _waiting;
   bool _closed = false;
 };
 

@@ -29,6 +29,16 @@ class RgbaImage {
   RgbaImage rotatedClockwise(int degrees) const;
   RgbaImage resizedNearest(int width, int height) const;
 
+  // The same three into an image the caller keeps between frames: its buffer is reused
+  // and only grows, so a steady stream of frames allocates nothing. `into` must not be
+  // this image.
+  void cropInto(int x, int y, int width, int height, RgbaImage& into) const;
+  void rotateClockwiseInto(int degrees, RgbaImage& into) const;
+  void resizeNearestInto(int width, int height, RgbaImage& into) const;
+
+  // Takes the new size keeping the buffer; the pixels are left for the caller to write.
+  void reshape(int width, int height);
+
   bool operator==(const RgbaImage&) const = default;
 
  private:

@@ -8,21 +8,23 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace ekyc_sdk::testing {
 
 // The screen thread of a test: workers hand tasks over from their threads, and the test
-// runs them on its own, as a host's event loop would.
+// runs them on its own, as a host's event loop would. The executor stays callable after
+// the queue is gone (a worker may finish its last message late); such tasks never run.
 class TaskQueue {
  public:
   Executor executor() {
-    return [this](std::function<void()> task) {
+    return [state = _state](std::function<void()> task) {
       {
-        std::lock_guard lock(_mutex);
-        _tasks.push_back(std::move(task));
+        std::lock_guard lock(state->mutex);
+        state->tasks.push_back(std::move(task));
       }
-      _arrived.notify_one();
+      state->arrived.notify_one();
     };
   }
 
@@ -31,10 +33,12 @@ class TaskQueue {
     while (!done()) {
       std::function<void()> task;
       {
-        std::unique_lock lock(_mutex);
-        if (!_arrived.wait_for(lock, std::chrono::seconds(30), [this] { return !_tasks.empty(); })) return false;
-        task = std::move(_tasks.front());
-        _tasks.pop_front();
+        std::unique_lock lock(_state->mutex);
+        if (!_state->arrived.wait_for(lock, std::chrono::seconds(30), [this] { return !_state->tasks.empty(); })) {
+          return false;
+        }
+        task = std::move(_state->tasks.front());
+        _state->tasks.pop_front();
       }
       task();
     }
@@ -45,16 +49,19 @@ class TaskQueue {
   void runArrived() {
     std::deque<std::function<void()>> arrived;
     {
-      std::lock_guard lock(_mutex);
-      arrived.swap(_tasks);
+      std::lock_guard lock(_state->mutex);
+      arrived.swap(_state->tasks);
     }
     for (auto& task : arrived) task();
   }
 
  private:
-  std::mutex _mutex;
-  std::condition_variable _arrived;
-  std::deque<std::function<void()>> _tasks;
+  struct State {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::deque<std::function<void()>> tasks;
+  };
+  std::shared_ptr<State> _state = std::make_shared<State>();
 };
 
 }  // namespace ekyc_sdk::testing

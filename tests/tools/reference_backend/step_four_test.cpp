@@ -1,5 +1,6 @@
 #include "backend_fixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -82,6 +83,49 @@ TEST_F(BackendStepFour, ProvinceTreeComesWithAndWithoutBranches) {
   EXPECT_EQ(without["data"]["provinceInfos"].size(), provinces.size());
   EXPECT_EQ(get("/user-api/static/province/find-all").status, 400);
   EXPECT_EQ(get(kProvinces + "maybe").status, 400);
+}
+
+TEST_F(BackendStepFour, EveryProvinceIsListedAndSomeBranchesOnlyUnderTheirDistrict) {
+  const auto provinces = get(kProvinces + "true", token_).parsed()["data"]["provinceInfos"];
+  EXPECT_EQ(provinces.size(), 63u);
+  std::size_t detailed = 0;
+  std::size_t districtOnly = 0;
+  for (const auto& p : provinces) {
+    if (p["districtsInfos"].empty()) continue;
+    ++detailed;
+    for (const auto& d : p["districtsInfos"]) {
+      EXPECT_FALSE(d["branchInfos"].empty()) << d["districtName"];
+      for (const auto& b : d["branchInfos"]) {
+        const bool inProvince = std::any_of(p["branchInfos"].begin(), p["branchInfos"].end(),
+                                            [&](const auto& own) { return own["branchCode"] == b["branchCode"]; });
+        districtOnly += inProvince ? 0 : 1;
+      }
+    }
+  }
+  EXPECT_GE(detailed, 5u);
+  EXPECT_GE(districtOnly, 1u);
+}
+
+TEST_F(BackendStepFour, HeldStepFourDataComesWithTheLeadPerApplicant) {
+  struct Case {
+    const char* pid;
+    const char* gender;
+    const char* uses;
+    bool sameAddress;
+    const char* currentProvinceCode;
+    const char* phone;
+  };
+  for (const Case c : {Case{"001088000011", "1", "SALARY", false, "79", "0912345011"},
+                       Case{"001088000012", "0", "", true, "", "0912345012"},
+                       Case{"001088000013", "", "CASH_FLOW", false, "56", "0912345013"},
+                       Case{"001088000099", "", "", true, "", "0912345099"}}) {
+    const auto token = signIn(c.pid, c.phone);
+    const auto data = get(kGetLead, token).parsed()["data"];
+    EXPECT_EQ(data["gender"], c.gender) << c.pid;
+    EXPECT_EQ(data["uses"], c.uses) << c.pid;
+    EXPECT_EQ(data["isUseCurAddress"], c.sameAddress) << c.pid;
+    EXPECT_EQ(data["currentProvinceCode"], c.currentProvinceCode) << c.pid;
+  }
 }
 
 TEST_F(BackendStepFour, CardsReferrersAndCardPictures) {

@@ -18,6 +18,8 @@ std::unique_ptr<Kernel> createKernel(const KernelArgs& args) {
     case OpKind::hardSwish: return createXnnpackUnary(args);
     case OpKind::softmax: return createSoftmax(args);
     case OpKind::maxPool2d:
+      if (auto kernel = createXnnpackMaxPooling(args)) return kernel;
+      return createPooling(args);
     case OpKind::averagePool2d: return createPooling(args);
     case OpKind::mean: return createMean(args);
     case OpKind::pad: return createPad(args);

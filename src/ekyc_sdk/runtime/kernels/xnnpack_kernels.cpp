@@ -86,6 +86,26 @@ std::unique_ptr<Kernel> createXnnpackConvolution(const KernelArgs& args) {
   return pending.finish(args.threadpool);
 }
 
+std::unique_ptr<Kernel> createXnnpackMaxPooling(const KernelArgs& args) {
+  const GraphOp& op = args.op;
+  if (op.filterH * op.filterW < 2) return nullptr;  // XNNPACK takes windows of two cells or more
+  initializeXnnpackOnce();
+  const Shape& in = args.inputShape(0);
+  const auto channels = static_cast<std::size_t>(in[3]);
+  const auto [low, high] = activationRange(op.activation);
+  PendingOperator pending;
+  check(xnn_create_max_pooling2d_nhwc_f32(0, 0, 0, 0, static_cast<std::uint32_t>(op.filterH),
+                                          static_cast<std::uint32_t>(op.filterW), static_cast<std::uint32_t>(op.strideH),
+                                          static_cast<std::uint32_t>(op.strideW), 1, 1, channels, channels, channels, low,
+                                          high, op.padding == Padding::same ? XNN_FLAG_TENSORFLOW_SAME_PADDING : 0,
+                                          &pending.op),
+        args, "max pooling creation");
+  check(xnn_setup_max_pooling2d_nhwc_f32(pending.op, static_cast<std::size_t>(in[0]), static_cast<std::size_t>(in[1]),
+                                         static_cast<std::size_t>(in[2]), args.input(0), args.output(), args.threadpool),
+        args, "max pooling setup");
+  return pending.finish(args.threadpool);
+}
+
 std::unique_ptr<Kernel> createXnnpackFullyConnected(const KernelArgs& args) {
   initializeXnnpackOnce();
   const Shape& weights = args.inputShape(1);

@@ -1,0 +1,85 @@
+// The benchmarks' entry: the usual console table, then the ratios the library's speed
+// goals are stated in, from the same run (medians where --benchmark_repetitions is set).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      const double milliseconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+      const std::string name = run.run_name.str();
+      if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name == "median") _medians[name] = milliseconds;
+      } else {
+        _singles[name] = milliseconds;
+      }
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\nRatios (real time; below 1 means the first is faster)\n");
+    ratio("detector, 1 thread / Arm NN reference", "BM_Invoke/detector/threads:1", "BM_ArmnnReference/detector/iterations:2");
+    ratio("card classifier, 1 thread / Arm NN reference", "BM_Invoke/card_classifier/threads:1",
+          "BM_ArmnnReference/card_classifier/iterations:2");
+    ratio("liveness classifier, 1 thread / Arm NN reference", "BM_Invoke/liveness_classifier/threads:1",
+          "BM_ArmnnReference/liveness_classifier/iterations:2");
+    ratio("detector, 2 threads / 1 thread", "BM_Invoke/detector/threads:2", "BM_Invoke/detector/threads:1");
+    ratio("card classifier, 2 threads / 1 thread", "BM_Invoke/card_classifier/threads:2",
+          "BM_Invoke/card_classifier/threads:1");
+    ratio("liveness classifier, 2 threads / 1 thread", "BM_Invoke/liveness_classifier/threads:2",
+          "BM_Invoke/liveness_classifier/threads:1");
+    ratio("YUV (I420) conversion / libyuv", "BM_Yuv420ToRgba/1", "BM_LibyuvI420ToArgb");
+    ratio("BGRA conversion / libyuv", "BM_Bgra8888ToRgba", "BM_LibyuvArgbToAbgr");
+    goal("card tap, 1 thread, goal 3 ms", "BM_CardTap/threads:1", 3);
+    goal("detection step on a face, 2 threads, goal 15 ms", "BM_DetectionStep/threads:2", 15);
+  }
+
+ private:
+  const double* find(const std::string& name) const {
+    if (const auto it = _medians.find(name); it != _medians.end()) return &it->second;
+    if (const auto it = _singles.find(name); it != _singles.end()) return &it->second;
+    return nullptr;
+  }
+  void ratio(const char* what, const std::string& first, const std::string& second) const {
+    const double* a = find(first);
+    const double* b = find(second);
+    if (a == nullptr || b == nullptr || *b == 0) return;  // not in this run (filtered out)
+    std::printf("  %-52s %10.4f  (%.3f ms / %.3f ms)\n", what, *a / *b, *a, *b);
+  }
+  void goal(const char* what, const std::string& name, double milliseconds) const {
+    if (const double* a = find(name)) std::printf("  %-52s %10.4f  (%.3f ms)\n", what, *a / milliseconds, *a);
+  }
+
+  std::map<std::string, double> _medians;
+  std::map<std::string, double> _singles;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The ratios go with the console table; another --benchmark_format keeps its own reporter.
+  bool console = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--benchmark_format=", 0) == 0 && arg != "--benchmark_format=console") console = false;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  if (console) {
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+  } else {
+    benchmark::RunSpecifiedBenchmarks();
+  }
+  benchmark::Shutdown();
+  return 0;
+}
