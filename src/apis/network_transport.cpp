@@ -12,6 +12,11 @@
 namespace ekyc {
 namespace {
 
+ExchangeObserver*& exchangeObserver() {
+  static ExchangeObserver* observer = nullptr;
+  return observer;
+}
+
 std::optional<std::chrono::milliseconds>& timeoutOverride() {
   static std::optional<std::chrono::milliseconds> slot;
   return slot;
@@ -68,6 +73,8 @@ std::unique_ptr<HttpExchange, void (*)(HttpExchange*)> startExchange(const HttpR
 
 }  // namespace
 
+void setExchangeObserver(ExchangeObserver* observer) { exchangeObserver() = observer; }
+
 std::chrono::milliseconds requestTimeout() {
   return timeoutOverride().value_or(std::chrono::milliseconds(build_config::kRequestTimeoutMs));
 }
@@ -77,11 +84,27 @@ void setRequestTimeout(std::optional<std::chrono::milliseconds> timeout) { timeo
 void setAddressGuard(AddressGuard guard) { addressGuard() = std::move(guard); }
 
 QCoro::Task<ApiReply> sendRequest(HttpRequest request) {
-  const auto exchange = startExchange(request);
+  static quint64 nextId = 0;
+  const quint64 id = ++nextId;
+  if (exchangeObserver()) exchangeObserver()->exchangeStarted(id, request);
+  // Read again after the wait: the observer may have gone meanwhile.
+  const auto finished = [id](const ApiReply* reply, const QString& error) {
+    if (exchangeObserver()) exchangeObserver()->exchangeFinished(id, reply, error);
+  };
+  const auto exchange = [&] {
+    try {
+      return startExchange(request);
+    } catch (const ApiError& error) {
+      finished(nullptr, error.message());
+      throw;
+    }
+  }();
   if (!exchange->isDone()) co_await qCoro(exchange.get(), &HttpExchange::finished);
   if (!exchange->reply()) {
+    finished(nullptr, exchange->error());
     throw ApiError(ApiError::Kind::Transport, request.address + QString::fromLatin1(": ") + exchange->error());
   }
+  finished(&*exchange->reply(), {});
   co_return *exchange->reply();
 }
 

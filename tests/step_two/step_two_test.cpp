@@ -317,7 +317,9 @@ TEST_F(StepTwoTest, ARefusedOrFailedCallEndsItsBusyMarkWithNoEventAndStaysOnStep
       tapAndSettle(QString::fromLatin1(operation.control));
       EXPECT_EQ(events().size(), eventsBefore);
       EXPECT_FALSE(busy());
-      if (failure.body.startsWith('{')) EXPECT_FALSE(toasts.empty()) << "the request layer tells the applicant";
+      if (failure.body.startsWith('{')) {
+        EXPECT_FALSE(toasts.empty()) << "the request layer tells the applicant";
+      }
       dismissToasts();
       EXPECT_EQ(driver.navigator().topName(), QStringLiteral("EKycStepTwo"));
     }

@@ -23,7 +23,9 @@ struct WalkOptions {
   bool walkCards = false;
 };
 
-// Lets the screen settle, then saves "<dir>/<NN>_<name>.png" and logs where it went.
+// "<dir>/<NN>_<name>.png".
+QString screenshotPath(const QString& dir, int number, const QString& name);
+// Lets the screen settle, then saves screenshotPath(...) and logs where it went.
 bool saveScreenshot(testing::UiDriver& driver, const QString& dir, int number, const QString& name);
 
 // Walks from step 1 through the OTP (and step 2 when the step code leads there) as an

@@ -2,6 +2,7 @@
 
 #include "app/log.h"
 #include "scroll_into_view.h"
+#include "step_four/ekyc_step_four_notifier.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -24,8 +25,12 @@ void collectByText(QQuickItem* item, const QString& text, QList<QQuickItem*>& fo
 
 class StepFourOneWalk {
  public:
-  StepFourOneWalk(testing::UiDriver& driver, QString backendUrl, WalkOptions options)
-      : _driver(driver), _backendUrl(std::move(backendUrl)), _options(std::move(options)) {}
+  StepFourOneWalk(testing::UiDriver& driver, QString backendUrl, WalkOptions options, Shoot shoot = {})
+      : _driver(driver), _backendUrl(std::move(backendUrl)), _options(std::move(options)), _shoot(std::move(shoot)) {
+    if (!_shoot) {
+      _shoot = [this](const QString& name) { return saveScreenshot(_driver, _options.screenshotDir, ++_shot, name); };
+    }
+  }
 
   QString run() {
     // A separate applicant: registered once so the backend knows it, then put at the end
@@ -38,12 +43,32 @@ class StepFourOneWalk {
     if (_driver.navigator().topName() != QLatin1String("EKycStepFourPointOne")) {
       return QStringLiteral("the resumed applicant landed on %1, not step 4.1").arg(_driver.navigator().topName());
     }
+    return fillInAndSubmit(true, true);
+  }
+
+  // A lead that answered step 4.1 before comes back prefilled.
+  bool formIsBlank() {
+    auto& notifier = _driver.module().notifiers().get<EKycStepFourNotifier>();
+    return !notifier.hasFourPointOneRequestModel() || notifier.fourPointOneRequestModel().gender.isEmpty();
+  }
+
+  // On step 4.1: waits for its loads, fills a blank form in (after an empty submit, when
+  // asked) and
+  // continues; ends on the next screen.
+  QString fillInAndSubmit(bool fill, bool emptyFirst) {
     if (!_driver.waitFor([&] { return !_driver.find(QStringLiteral("stepFourOne.loader")); }, _options.stepTimeoutMs)) {
       return QStringLiteral("step 4.1 did not load");
     }
-    shoot(QStringLiteral("step_four_one"));
-    if (QString failure = emptySubmit(); !failure.isEmpty()) return failure;
-    if (QString failure = fillIn(); !failure.isEmpty()) return failure;
+    if (fill) {
+      shoot(QStringLiteral("step_four_one"));
+      // A form the lead's earlier answers filled goes on as it stands.
+      if (formIsBlank()) {
+        if (emptyFirst) {
+          if (QString failure = emptySubmit(); !failure.isEmpty()) return failure;
+        }
+        if (QString failure = fillIn(); !failure.isEmpty()) return failure;
+      }
+    }
 
     scroll(QStringLiteral("stepFourOne.submit"));
     _driver.tap(QStringLiteral("stepFourOne.submit"));
@@ -60,7 +85,7 @@ class StepFourOneWalk {
   }
 
  private:
-  void shoot(const QString& name) { saveScreenshot(_driver, _options.screenshotDir, ++_shot, name); }
+  void shoot(const QString& name) { _shoot(name); }
   void scroll(const QString& item) { testing::scrollIntoView(_driver, item); }
   bool waitForTop(const char* name) {
     return _driver.waitFor([&] { return _driver.navigator().topName() == QLatin1String(name); }, _options.stepTimeoutMs);
@@ -182,47 +207,32 @@ class StepFourOneWalk {
   testing::UiDriver& _driver;
   QString _backendUrl;
   WalkOptions _options;
+  Shoot _shoot;
   int _shot = 0;
   int _registrations = 0;
 };
 
 }  // namespace
 
-QByteArray postJson(const QString& url, const QByteArray& body) {
-  QNetworkAccessManager network;
-  QNetworkRequest request{QUrl(url)};
-  request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-  QNetworkReply* reply = network.post(request, body);
-  QEventLoop loop;
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  loop.exec();
-  const QByteArray answer = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
-  reply->deleteLater();
-  return answer;
-}
-
-bool moveLead(const QString& backendUrl, const QString& pid, const QString& lastStep) {
-  const QJsonObject body{{QStringLiteral("pid"), pid}, {QStringLiteral("lastStep"), lastStep},
-                         {QStringLiteral("type"), QStringLiteral("NORMAL")}};
-  return !postJson(backendUrl + QStringLiteral("__admin/lead"), QJsonDocument(body).toJson(QJsonDocument::Compact))
-              .isEmpty();
-}
-
 QString walkStepFourPointOne(testing::UiDriver& driver, const QString& backendUrl, WalkOptions options) {
   return StepFourOneWalk(driver, backendUrl, std::move(options)).run();
 }
 
-QString walkResumedStepFourPointOne(testing::UiDriver& driver, const QString& backendUrl, const WalkOptions& mainWalk) {
-  WalkOptions options = mainWalk;
-  options.screenshotDir = QDir(mainWalk.screenshotDir).filePath(QStringLiteral("step_four_one"));
-  // The folder is this walk's own: no shot of an earlier run stays beside the new ones.
-  QDir(options.screenshotDir).removeRecursively();
-  options.stepTwoWay.reset();  // a new applicant's registration stops at step 2
-  options.phone = QStringLiteral("0912345041");
-  // A new applicant on every run: one kept in the backend's state would bring its earlier
-  // answers, and the walk starts with an empty submit.
-  options.idNumber = QStringLiteral("079%1").arg(QDateTime::currentSecsSinceEpoch() % 1000000000, 9, 10, QLatin1Char('0'));
-  return walkStepFourPointOne(driver, backendUrl, std::move(options));
+
+}  // namespace ekyc::flow
+
+namespace ekyc::flow {
+
+QString walkStepFourPointOneScreen(WalkContext& context) {
+  WalkOptions options;
+  options.stepTimeoutMs = context.scenario.stepTimeoutMs;
+  StepFourOneWalk walk(context.driver, context.backendUrl, options, context.shoot);
+  const QString failure = walk.fillInAndSubmit(context.visit == 1, true);
+  if (!failure.isEmpty() && context.driver.navigator().topName() == QLatin1String("EKycStepFourPointOne")) {
+    context.recorder.recordNote(QStringLiteral("step 4.1: ") + failure);
+    return {};
+  }
+  return failure;
 }
 
 }  // namespace ekyc::flow

@@ -103,4 +103,10 @@ QString walkStepThreeCards(testing::UiDriver& driver, const WalkOptions& options
   return CardWalk(driver, options, shoot).run();
 }
 
+QString walkStepThreeCardScreens(WalkContext& context) {
+  WalkOptions options;
+  options.stepTimeoutMs = context.scenario.stepTimeoutMs;
+  return walkStepThreeCards(context.driver, options, context.shoot);
+}
+
 }  // namespace ekyc::flow

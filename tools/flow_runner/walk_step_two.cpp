@@ -111,3 +111,25 @@ QString walkStepTwo(testing::UiDriver& driver, const WalkOptions& options, const
 }
 
 }  // namespace ekyc::flow
+
+namespace ekyc::flow {
+
+QString walkStepTwoScreen(WalkContext& context) {
+  const Scenario& scenario = context.scenario;
+  if (scenario.accountNumberWay.isEmpty()) return QStringLiteral("the scenario settles no account number");
+  WalkOptions options;
+  options.stepTimeoutMs = scenario.stepTimeoutMs;
+  options.stepTwoWay = scenario.accountNumberWay == QLatin1String("tail") ? StepTwoWay::TailSearch : StepTwoWay::PhoneNumber;
+  options.tailNumber = scenario.tailNumber;
+  options.tailRange = scenario.tailRange;
+  if (context.visit == 1) context.shoot(QStringLiteral("step_two"));
+  const QString failure = walkStepTwo(context.driver, options, context.shoot);
+  // Still on step 2 (a refused choice, a failed request): the loop comes back and tries again.
+  if (!failure.isEmpty() && context.driver.navigator().topName() == QLatin1String("EKycStepTwo")) {
+    context.recorder.recordNote(QStringLiteral("step 2: ") + failure);
+    return {};
+  }
+  return failure;
+}
+
+}  // namespace ekyc::flow

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screen_walk.h"
 #include "ui_driver.h"
 
 #include <QString>
@@ -16,11 +17,11 @@ enum class StepTwoWay {
   TailSearch,   // a tail search, both length tabs, the fee table, then a free number
 };
 
-// Saves a screenshot under the given name.
-using Shoot = std::function<bool(const QString& name)>;
-
 // From the step 2 screen to the screen the step code leads to, one screenshot per state.
 // Returns an empty text when it got there, otherwise what went wrong.
 QString walkStepTwo(testing::UiDriver& driver, const WalkOptions& options, const Shoot& shoot);
+
+// The step 2 screen in the walk loop: settles the account number the scenario's way.
+QString walkStepTwoScreen(WalkContext& context);
 
 }  // namespace ekyc::flow

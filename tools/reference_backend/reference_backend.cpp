@@ -21,6 +21,7 @@ namespace ekyc::backend {
 namespace {
 
 constexpr const char* kScenarioHeader = "X-Scenario";
+constexpr const char* kOmitHeader = "X-Scenario-Omit";
 constexpr std::size_t kMultipartOverhead = 1024 * 1024;
 
 std::string errorCodeFor(int status) {
@@ -118,6 +119,10 @@ void ReferenceBackend::installHandlers() {
     switch (rule->action) {
       case ScenarioAction::Delay:
         return httplib::Server::HandlerResponse::Unhandled;
+      case ScenarioAction::Omit:
+        // The route answers as usual; the member goes when the reply is written.
+        res.set_header(kOmitHeader, rule->member);
+        return httplib::Server::HandlerResponse::Unhandled;
       case ScenarioAction::Fail: {
         auto body = makeEnvelope(kFail, "SCN-01",
                                  rule->message.empty() ? "Hệ thống đang bận, vui lòng thử lại sau." : rule->message,
@@ -145,6 +150,15 @@ void ReferenceBackend::installHandlers() {
         break;
     }
     return httplib::Server::HandlerResponse::Handled;
+  });
+
+  server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+    if (!res.has_header(kOmitHeader)) return;
+    const std::string member = res.get_header_value(kOmitHeader);
+    const std::string contentType = res.get_header_value("Content-Type");  // set_content drops the header first
+    res.set_content(omitMember(res.body, member), contentType);
+    // The length was already worked out for the whole reply.
+    if (res.headers.erase("Content-Length") > 0) res.set_header("Content-Length", std::to_string(res.body.size()));
   });
 
   server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {

@@ -9,13 +9,14 @@ namespace ekyc::backend {
 
 namespace {
 
-constexpr std::array<std::pair<ScenarioAction, std::string_view>, 6> kActionNames{{
+constexpr std::array<std::pair<ScenarioAction, std::string_view>, 7> kActionNames{{
     {ScenarioAction::Fail, "fail"},
     {ScenarioAction::Http500, "http500"},
     {ScenarioAction::Html, "html"},
     {ScenarioAction::Empty, "empty"},
     {ScenarioAction::Drop, "drop"},
     {ScenarioAction::Delay, "delay"},
+    {ScenarioAction::Omit, "omit"},
 }};
 
 std::optional<ScenarioAction> actionFromName(std::string_view name) {
@@ -45,6 +46,7 @@ ScenarioParse checked(ScenarioRule rule) {
   if (rule.path.empty()) return failure("the path is empty");
   if (rule.action == ScenarioAction::Delay && rule.delay.count() == 0) return failure("delay needs milliseconds");
   if (rule.status != 0 && (rule.status < 100 || rule.status > 599)) return failure("status must be 100 to 599");
+  if ((rule.action == ScenarioAction::Omit) == rule.member.empty()) return failure("omit, and only omit, names a member");
   return {std::move(rule), ""};
 }
 
@@ -74,6 +76,10 @@ ScenarioParse parseScenarioRule(std::string_view text) {
     rule.delay = std::chrono::milliseconds(*ms);
     spec = spec.substr(0, colon);
   }
+  if (const auto slash = spec.find('/'); slash != std::string_view::npos) {
+    rule.member = std::string(spec.substr(slash + 1));
+    spec = spec.substr(0, slash);
+  }
   const auto action = actionFromName(spec);
   if (!action) return failure("unknown action '" + std::string(spec) + "'");
   rule.action = *action;
@@ -92,6 +98,7 @@ ScenarioParse scenarioRuleFromJson(const nlohmann::json& json) {
     rule.times = json.value("times", 0);
     rule.status = json.value("status", 0);
     rule.message = json.value("message", std::string());
+    rule.member = json.value("member", std::string());
   } catch (const nlohmann::json::exception&) {
     return failure("expected \"path\" and \"action\" texts, and whole numbers for \"delayMs\", \"times\", \"status\"");
   }
@@ -105,7 +112,28 @@ nlohmann::ordered_json scenarioRuleToJson(const ScenarioRule& rule) {
           {"delayMs", rule.delay.count()},
           {"times", rule.times},
           {"status", rule.status},
-          {"message", rule.message}};
+          {"message", rule.message},
+          {"member", rule.member}};
+}
+
+std::string omitMember(const std::string& body, const std::string& dottedPath) {
+  auto json = nlohmann::ordered_json::parse(body, nullptr, false);
+  if (json.is_discarded()) return body;
+  nlohmann::ordered_json* object = &json;
+  std::string_view rest = dottedPath;
+  for (;;) {
+    if (!object->is_object()) return body;
+    const auto dot = rest.find('.');
+    const std::string key(rest.substr(0, dot));
+    if (dot == std::string_view::npos) {
+      if (object->erase(key) == 0) return body;
+      return json.dump();
+    }
+    const auto found = object->find(key);
+    if (found == object->end()) return body;
+    object = &*found;
+    rest.remove_prefix(dot + 1);
+  }
 }
 
 ScenarioControls::ScenarioControls(std::vector<ScenarioRule> initial) {

@@ -18,7 +18,11 @@ TEST(BackendScenarioRules, ParsesActionsDelaysAndUses) {
   ASSERT_TRUE(timed.rule);
   EXPECT_EQ(timed.rule->delay, std::chrono::milliseconds(250));
   EXPECT_EQ(timed.rule->times, 2);
-  for (const auto* bad : {"x=explode", "x=delay", "=fail", "x", "x=fail:abc", "x=drop@-1"}) {
+  const auto omit = parseScenarioRule("x=omit/data.jwt@1");
+  ASSERT_TRUE(omit.rule);
+  EXPECT_EQ(omit.rule->action, ScenarioAction::Omit);
+  EXPECT_EQ(omit.rule->member, "data.jwt");
+  for (const auto* bad : {"x=explode", "x=delay", "=fail", "x", "x=fail:abc", "x=drop@-1", "x=omit", "x=fail/message"}) {
     EXPECT_FALSE(parseScenarioRule(bad).rule) << bad;
   }
 }
@@ -57,6 +61,13 @@ TEST_F(BackendScenarios, EachFaultReachesTheClientAsTheModuleWillSeeIt) {
   force({{"action", "drop"}});
   reply = get(path, token);
   EXPECT_EQ(reply.status, 0) << "no reply at all";
+
+  force({{"action", "omit"}, {"member", "data.id"}});
+  reply = get(path, token);
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.parsed()["status"], "SUCCESS");
+  EXPECT_FALSE(reply.parsed()["data"].contains("id")) << reply.body;
+  EXPECT_TRUE(reply.parsed()["data"].contains("phone")) << "only the named member goes";
 
   force({{"action", "delay"}, {"delayMs", 150}});
   const auto start = std::chrono::steady_clock::now();

@@ -1,0 +1,270 @@
+#include "run_recorder.h"
+
+#include "app/navigation/navigator.h"
+
+#include <QEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
+
+namespace ekyc::flow {
+namespace {
+
+using OJson = nlohmann::ordered_json;
+
+std::string str(const QString& text) { return text.toStdString(); }
+
+const char* kindName(RouteKind kind) {
+  switch (kind) {
+    case RouteKind::Dialog:
+      return "dialog";
+    case RouteKind::BottomSheet:
+      return "bottomSheet";
+    case RouteKind::Page:
+      break;
+  }
+  return "page";
+}
+
+// The request target as it went out; a token in the query is never written down.
+QString targetOf(const QString& address) {
+  QString target = address.section(QLatin1Char('/'), 3);  // after "scheme://host/"
+  static const QRegularExpression token(QStringLiteral("((?:^|[?&])[^=&]*token=)[^&]*"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  target.replace(token, QStringLiteral("\\1***"));
+  return target;
+}
+
+void collectTexts(QQuickItem* item, QStringList& texts) {
+  if (!item || !item->isVisible()) return;
+  const QVariant text = item->property("text");
+  if (text.typeId() == QMetaType::QString && !text.toString().trimmed().isEmpty() &&
+      item->metaObject()->indexOfProperty("font") >= 0) {
+    texts << text.toString();
+  }
+  for (QQuickItem* child : item->childItems()) collectTexts(child, texts);
+}
+
+QQuickItem* findItem(QQuickItem* item, const QString& objectName) {
+  if (!item) return nullptr;
+  if (item->objectName() == objectName) return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = findItem(child, objectName)) return found;
+  }
+  return nullptr;
+}
+
+// The view the route's loader made; null until it is there.
+QQuickItem* loadedView(QQuickItem* routeView) {
+  for (QQuickItem* child : routeView->childItems()) {
+    if (auto* loaded = qobject_cast<QQuickItem*>(child->property("item").value<QObject*>())) return loaded;
+  }
+  return nullptr;
+}
+
+// {"dataArray": [{"key": "value"}, ...]} as key/value pairs; anything else is kept as text.
+OJson eventPairs(const QString& argument) {
+  const auto json = nlohmann::json::parse(argument.toStdString(), nullptr, false);
+  OJson pairs = OJson::array();
+  if (json.is_discarded() || !json.is_object() || !json.contains("dataArray") || !json["dataArray"].is_array()) {
+    return pairs;
+  }
+  for (const auto& item : json["dataArray"]) {
+    if (!item.is_object()) continue;
+    for (auto it = item.begin(); it != item.end(); ++it) pairs.push_back({{"key", it.key()}, {"value", it.value()}});
+  }
+  return pairs;
+}
+
+}  // namespace
+
+RunRecorder::RunRecorder(QObject* parent) : QObject(parent) {
+  _clock.start();
+  setExchangeObserver(this);
+}
+
+RunRecorder::~RunRecorder() { setExchangeObserver(nullptr); }
+
+void RunRecorder::watch(Navigator& navigator, QQuickWindow* window) {
+  _navigator = &navigator;
+  _window = window;
+  connect(&navigator, &QAbstractItemModel::rowsInserted, this, &RunRecorder::stackChanged);
+  connect(&navigator, &QAbstractItemModel::modelReset, this, &RunRecorder::stackChanged);
+  connect(&navigator, &Navigator::depthChanged, this, &RunRecorder::stackChanged);
+  if (window) {
+    window->installEventFilter(this);
+    connect(window, &QQuickWindow::frameSwapped, this, &RunRecorder::resolvePending);
+    // The software renderer off screen does not always tell of its frames.
+    auto* poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this, &RunRecorder::resolvePending);
+    poll->start(10);
+  }
+  stackChanged();
+}
+
+bool RunRecorder::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) _lastInputMs = nowMs();
+  return QObject::eventFilter(watched, event);
+}
+
+void RunRecorder::stackChanged() {
+  if (!_navigator) return;
+  for (int i = 0; i < _navigator->depth(); ++i) {
+    const int id = _navigator->idAt(i);
+    if (_known.contains(id)) continue;
+    _known.insert(id, nowMs());
+    Shown entry;
+    entry.routeId = id;
+    entry.name = _navigator->nameAt(i);
+    entry.kind = QString::fromLatin1(kindName(_navigator->kindAt(i)));
+    const QUrl source = _navigator->data(_navigator->index(i), Navigator::SourceRole).toUrl();
+    entry.inThisBuild = !source.toString().contains(QLatin1String("NotInThisBuild"));
+    _pending.push_back(std::move(entry));
+  }
+  resolvePending();
+}
+
+QQuickItem* RunRecorder::routeView(int routeId) const {
+  if (!_window) return nullptr;
+  QQuickItem* stack = findItem(_window->contentItem(), QStringLiteral("rootStack"));
+  if (!stack) return nullptr;
+  for (QQuickItem* view : stack->childItems()) {
+    if (view->property("routeId").toInt() == routeId) return view;
+  }
+  return nullptr;
+}
+
+void RunRecorder::resolvePending() {
+  if (!_navigator) return;
+  for (auto it = _pending.begin(); it != _pending.end();) {
+    const int id = it->routeId;
+    int position = -1;
+    for (int i = 0; i < _navigator->depth(); ++i) {
+      if (_navigator->idAt(i) == id) position = i;
+    }
+    QQuickItem* view = position >= 0 ? routeView(id) : nullptr;
+    QQuickItem* loaded = view ? loadedView(view) : nullptr;
+    if (position >= 0 && !(loaded && view->isVisible())) {
+      ++it;
+      continue;
+    }
+    // One gone before it was drawn is still listed, with what the stack said about it.
+    Shown entry = std::move(*it);
+    entry.atMs = nowMs();
+    entry.showMs = entry.atMs - std::max(_lastInputMs, qint64(0));
+    entry.drawn = position >= 0;
+    if (position >= 0 && entry.kind != QLatin1String("page")) collectTexts(loaded, entry.texts);
+    _shown.push_back(std::move(entry));
+    it = _pending.erase(it);
+  }
+}
+
+int RunRecorder::requestsInFlight() const {
+  int running = 0;
+  for (const Request& request : _requests) running += request.durationMs ? 0 : 1;
+  return running;
+}
+
+QStringList RunRecorder::toastTexts() const {
+  QStringList texts;
+  for (const Shown& entry : _shown) {
+    if (entry.name == QLatin1String("toast")) texts << entry.texts.join(QLatin1Char(' '));
+  }
+  return texts;
+}
+
+std::size_t RunRecorder::recordHostCall(const QString& channel, const QString& method, const QString& argument) {
+  _hostCalls.push_back({nowMs(), channel, method, argument, QString()});
+  return _hostCalls.size() - 1;
+}
+
+void RunRecorder::recordHostAnswer(std::size_t call, const QString& answer) {
+  if (call < _hostCalls.size()) _hostCalls[call].answer = answer;
+}
+
+void RunRecorder::recordScreenshot(const QString& name, const QString& path) { _screenshots.push_back({name, path}); }
+
+void RunRecorder::recordNote(const QString& text) { _notes << QStringLiteral("%1 ms: %2").arg(nowMs()).arg(text); }
+
+void RunRecorder::exchangeStarted(quint64 id, const HttpRequest& request) {
+  Request record;
+  record.id = id;
+  record.method = request.method == HttpRequest::Method::Get ? QStringLiteral("GET") : QStringLiteral("POST");
+  record.target = targetOf(request.address);
+  record.startedAtMs = nowMs();
+  _requests.push_back(std::move(record));
+  if (_checkContract) _checkPaths.insert(id, QUrl(request.address).path(QUrl::FullyEncoded));
+}
+
+void RunRecorder::exchangeFinished(quint64 id, const ApiReply* reply, const QString& error) {
+  for (Request& request : _requests) {
+    if (request.id != id) continue;
+    request.durationMs = nowMs() - request.startedAtMs;
+    request.status = reply ? reply->statusCode : 0;
+    request.error = error;
+  }
+  if (_checkContract && reply) {
+    for (auto& deviation : checkReply(_checkPaths.value(id), *reply)) _deviations.push_back(std::move(deviation));
+  }
+  _checkPaths.remove(id);
+}
+
+OJson RunRecorder::toJson() const {
+  OJson screens = OJson::array();
+  OJson toasts = OJson::array();
+  OJson dialogs = OJson::array();
+  for (const Shown& entry : _shown) {
+    OJson item{{"name", str(entry.name)}, {"kind", str(entry.kind)}, {"atMs", entry.atMs}, {"showMs", entry.showMs}};
+    if (!entry.inThisBuild) item["inThisBuild"] = false;
+    if (!entry.drawn) item["drawn"] = false;
+    if (!entry.texts.isEmpty()) {
+      OJson texts = OJson::array();
+      for (const QString& text : entry.texts) texts.push_back(str(text));
+      item["texts"] = texts;
+      OJson said{{"atMs", entry.atMs}, {"name", str(entry.name)}, {"text", str(entry.texts.join(QLatin1Char(' ')))}};
+      (entry.kind == QLatin1String("dialog") ? dialogs : toasts).push_back(said);
+    }
+    screens.push_back(std::move(item));
+  }
+  OJson requests = OJson::array();
+  for (const Request& request : _requests) {
+    OJson item{{"method", str(request.method)},
+               {"target", str(request.target)},
+               {"startedAtMs", request.startedAtMs},
+               {"durationMs", request.durationMs ? OJson(*request.durationMs) : OJson(nullptr)},
+               {"status", request.status ? OJson(request.status) : OJson(nullptr)}};
+    if (!request.error.isEmpty()) item["error"] = str(request.error);
+    requests.push_back(std::move(item));
+  }
+  OJson hostCalls = OJson::array();
+  OJson events = OJson::array();
+  for (const HostCall& call : _hostCalls) {
+    hostCalls.push_back({{"atMs", call.atMs},
+                         {"channel", str(call.channel)},
+                         {"method", str(call.method)},
+                         {"argument", str(call.argument)},
+                         {"answer", str(call.answer)}});
+    if (call.channel == QLatin1String("event")) {
+      events.push_back({{"atMs", call.atMs}, {"name", str(call.method)}, {"pairs", eventPairs(call.argument)}});
+    }
+  }
+  OJson shots = OJson::array();
+  for (const Screenshot& shot : _screenshots) shots.push_back({{"name", str(shot.name)}, {"path", str(shot.path)}});
+  OJson notes = OJson::array();
+  for (const QString& note : _notes) notes.push_back(str(note));
+
+  OJson json{{"screens", screens}, {"requests", requests}, {"hostCalls", hostCalls}, {"events", events},
+             {"toasts", toasts},   {"dialogs", dialogs},   {"screenshots", shots},    {"notes", notes}};
+  if (_checkContract) {
+    OJson deviations = OJson::array();
+    for (const ContractDeviation& d : _deviations) {
+      deviations.push_back({{"endpoint", str(d.endpoint)}, {"member", str(d.member)}, {"problem", str(d.problem)}});
+    }
+    json["contract"] = {{"checked", true}, {"deviations", deviations}};
+  }
+  return json;
+}
+
+}  // namespace ekyc::flow

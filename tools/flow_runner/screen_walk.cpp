@@ -1,0 +1,90 @@
+#include "screen_walk.h"
+
+#include "app/log.h"
+#include "app/navigation/navigator.h"
+#include "components/toast_helper.h"
+#include "walk_otp.h"
+#include "walk_step_one.h"
+#include "walk_step_four_one.h"
+#include "walk_step_three_cards.h"
+#include "walk_step_two.h"
+
+#include <QElapsedTimer>
+
+namespace ekyc::flow {
+namespace {
+
+constexpr int kSettleMs = 300;
+
+bool topIsDrawn(WalkContext& context) {
+  const QString top = context.driver.navigator().topName();
+  return context.driver.find(QStringLiteral("route:") + top) != nullptr;
+}
+
+}  // namespace
+
+const QHash<QString, ScreenWalk>& screenWalks() {
+  static const QHash<QString, ScreenWalk> walks{
+      {QStringLiteral("EKycStepOne"), walkStepOneScreen},
+      {QStringLiteral("EKycOtp"), walkOtpScreen},
+      {QStringLiteral("EKycStepTwo"), walkStepTwoScreen},
+      {QStringLiteral("EKycStepThree"), walkStepThreeCardScreens},
+      {QStringLiteral("EKycStepFourPointOne"), walkStepFourPointOneScreen},
+  };
+  return walks;
+}
+
+bool waitUntilSettled(WalkContext& context) {
+  Navigator& navigator = context.driver.navigator();
+  int lastTop = -1;
+  QElapsedTimer sameFor;
+  int shotToast = -1;
+  return context.driver.waitFor(
+      [&] {
+        const int top = navigator.depth() > 0 ? navigator.idAt(navigator.depth() - 1) : -1;
+        if (navigator.topName() == QLatin1String("toast") && top != shotToast && topIsDrawn(context)) {
+          shotToast = top;
+          context.shoot(QStringLiteral("toast"));
+        }
+        const bool quiet = context.recorder.requestsInFlight() == 0 && !ToastHelper::isShowing() && topIsDrawn(context);
+        if (top != lastTop || !quiet) {
+          lastTop = top;
+          sameFor.start();
+          return false;
+        }
+        return sameFor.elapsed() >= kSettleMs;
+      },
+      context.scenario.stepTimeoutMs);
+}
+
+QString walkScreens(WalkContext& context, const std::function<bool(const QString&)>& done) {
+  Navigator& navigator = context.driver.navigator();
+  QHash<QString, int> visits;
+  const int maxVisits = 2 * (context.scenario.retries + 1);
+  for (;;) {
+    if (!waitUntilSettled(context)) {
+      return QStringLiteral("the app did not settle on %1 (a request ran or a toast stayed for %2 ms)")
+          .arg(navigator.topName())
+          .arg(context.scenario.stepTimeoutMs);
+    }
+    const QString top = navigator.topName();
+    if (done(top)) return {};
+    if (navigator.topKind() == RouteKind::Dialog) {
+      context.shoot(QStringLiteral("dialog_") + top);
+      return QStringLiteral("a dialog stands in the way (%1)").arg(top);
+    }
+    const auto walk = screenWalks().constFind(top);
+    if (walk == screenWalks().constEnd()) return QStringLiteral("no walk for the screen %1 in this build").arg(top);
+    const int visit = ++visits[top];
+    if (visit > maxVisits) return QStringLiteral("%1 did not lead on after %2 tries").arg(top).arg(visit - 1);
+    context.visit = visit;
+    if (visit > 1) {
+      context.recorder.recordNote(QStringLiteral("%1 again (visit %2)").arg(top).arg(visit));
+      appLog(QStringLiteral("FLOW: %1 again (visit %2)").arg(top).arg(visit));
+    }
+    const QString failure = (*walk)(context);
+    if (!failure.isEmpty()) return failure;
+  }
+}
+
+}  // namespace ekyc::flow
