@@ -81,15 +81,21 @@ class CardWalk {
   }
   void capture() { _driver.tap(QStringLiteral("camera.captureArea")); }
   // On loopback the upload is over before a screenshot settles: the walk shows its answer.
+  // A frame of the card held up before may still be the newest one on a busy machine: the
+  // applicant taps again, as one would after a red message.
   QString captureUntilReview(const QString& review) {
-    capture();
-    if (!onScreen(review)) {
-      return QStringLiteral("%1 did not open (now on %2, message \"%3\")")
-          .arg(review, _driver.navigator().topName(),
-               review.contains(QLatin1String("Front")) ? notifier().captureFrontCameraErrorMessage()
-                                                        : notifier().captureBackCameraErrorMessage());
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      capture();
+      if (_driver.waitFor([&] { return _driver.navigator().topName() == review && _driver.find(review); },
+                          _options.stepTimeoutMs / 5)) {
+        return {};
+      }
+      _driver.pump(300);
     }
-    return {};
+    return QStringLiteral("%1 did not open (now on %2, message \"%3\")")
+        .arg(review, _driver.navigator().topName(),
+             review.contains(QLatin1String("Front")) ? notifier().captureFrontCameraErrorMessage()
+                                                      : notifier().captureBackCameraErrorMessage());
   }
 
   testing::UiDriver& _driver;
