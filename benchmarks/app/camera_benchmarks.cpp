@@ -221,12 +221,3 @@ BENCHMARK(BM_LongStreamToASlowScreenMemory)->Unit(benchmark::kSecond)->Iteration
 
 }  // namespace
 }  // namespace ekyc
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

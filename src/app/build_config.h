@@ -18,6 +18,10 @@ inline constexpr const char* kModelAssetRoot = EKYC_MODEL_ASSET_ROOT;
 inline constexpr const char* kApiBaseUrlProd = EKYC_API_BASE_URL_PROD;
 inline constexpr const char* kApiBaseUrlPilot = EKYC_API_BASE_URL_PILOT;
 inline constexpr const char* kApiBaseUrlDev = EKYC_API_BASE_URL_DEV;
+// The three documents of general conditions linked from the terms confirmation.
+inline constexpr const char* kTermsAccountUrl = EKYC_TERMS_ACCOUNT_URL;
+inline constexpr const char* kTermsDebitCardUrl = EKYC_TERMS_DEBIT_CARD_URL;
+inline constexpr const char* kTermsEBankingUrl = EKYC_TERMS_E_BANKING_URL;
 // A backend request that has no whole reply after this long fails as a transport error.
 inline constexpr int kRequestTimeoutMs = EKYC_REQUEST_TIMEOUT_MS;
 

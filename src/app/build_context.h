@@ -11,6 +11,7 @@ class BuildContext {
   virtual ~BuildContext() = default;
   virtual Navigator& navigator() = 0;
   virtual double screenWidth() const = 0;
+  virtual double screenHeight() const = 0;
   virtual double bottomInset() const = 0;  // home-indicator area, 0 on phones without one
 };
 

@@ -49,6 +49,7 @@ class EKycModule : public QObject, public BuildContext {
 
   Navigator& navigator() override { return _navigator; }
   double screenWidth() const override { return _options.screenSize.width(); }
+  double screenHeight() const override { return _options.screenSize.height(); }
   double bottomInset() const override { return _options.bottomInset; }
 
   NotifierRegistry& notifiers() { return _notifiers; }

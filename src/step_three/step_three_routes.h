@@ -11,7 +11,6 @@ inline constexpr const char* kStepThreeFrontCamera = "EKycStepThreeFrontCamera";
 inline constexpr const char* kStepThreeBackCamera = "EKycStepThreeBackCamera";
 inline constexpr const char* kStepThreeFrontCameraReview = "EKycStepThreeFrontCameraReview";
 inline constexpr const char* kStepThreeBackCameraReview = "EKycStepThreeBackCameraReview";
-inline constexpr const char* kStepThreeLivenessInstruction = "EKycStepThreeLivenessInstruction";
 }  // namespace route_name
 
 // The introduction, both card camera screens and both reviews.

@@ -157,13 +157,14 @@ std::vector<Scenario> defaultScenarios() {
   second.phone = QStringLiteral("0933335686");
   second.accountNumberWay = QStringLiteral("tail");
   second.endScreen = QStringLiteral("EKycStepThree");
-  // A resumed application at the end of step 3: step 4.1 filled in, on to step 4.2.
+  // A resumed application at the end of step 3: step 4 filled in, the terms, the contract, the
+  // final OTP, the success screen and the host's "success" call.
   Scenario third = defaultScenario();
   third.name = QStringLiteral("step_four_one");
   third.idNumber = QStringLiteral("079203004141");
   third.phone = QStringLiteral("0912345041");
   third.resumeAt = QStringLiteral("3-3");
-  third.endScreen = QStringLiteral("EKycStepFourPointTwo");
+  third.endScreen = QStringLiteral("EKycSuccess");
   return {defaultScenario(), second, third};
 }
 

@@ -7,6 +7,7 @@
 #include "walk_step_one.h"
 #include "walk_step_four_one.h"
 #include "walk_step_three_cards.h"
+#include "walk_step_four_two.h"
 #include "walk_step_two.h"
 
 #include <QElapsedTimer>
@@ -30,6 +31,9 @@ const QHash<QString, ScreenWalk>& screenWalks() {
       {QStringLiteral("EKycStepTwo"), walkStepTwoScreen},
       {QStringLiteral("EKycStepThree"), walkStepThreeCardScreens},
       {QStringLiteral("EKycStepFourPointOne"), walkStepFourPointOneScreen},
+      {QStringLiteral("EKycStepFourPointTwo"), walkStepFourPointTwoScreen},
+      {QStringLiteral("EKycStepFourConfirm"), walkStepFourConfirmScreen},
+      {QStringLiteral("EKycContract"), walkContractScreen},
   };
   return walks;
 }

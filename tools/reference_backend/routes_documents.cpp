@@ -1,6 +1,7 @@
 // Step 3: ID card front and back pictures and the liveness video.
 #include "card_image.h"
 #include "lead_progress.h"
+#include "mp4_probe.h"
 #include "router.h"
 #include "time_text.h"
 #include "uploads.h"
@@ -12,6 +13,9 @@ namespace ekyc::backend {
 namespace {
 
 using nlohmann::ordered_json;
+
+// A head turn needs this much video.
+constexpr double kMinLivenessSeconds = 5.0;
 
 struct UploadRule {
   bool (*looksRight)(std::string_view);
@@ -114,6 +118,25 @@ void rememberFront(LeadRecord& lead, const ordered_json& card) {
   }
 }
 
+// The liveness service's judgement of a video: one it cannot play, without a picture, or
+// too short to show a head turn is a "FAIL" the applicant answers by recording again.
+bool judgeLivenessVideo(Exchange& ex, std::string_view content) {
+  const auto video = probeMp4(content);
+  if (!video) {
+    ex.failure("LIV-01", "Không đọc được video, vui lòng quay lại.");
+    return false;
+  }
+  if (!video->hasVideoTrack) {
+    ex.failure("LIV-02", "Video không có hình ảnh, vui lòng quay lại.");
+    return false;
+  }
+  if (video->durationSeconds < kMinLivenessSeconds) {
+    ex.failure("LIV-03", "Video quá ngắn, vui lòng quay lại đủ thời gian.");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void addDocumentRoutes(Router& router) {
@@ -165,7 +188,7 @@ void addDocumentRoutes(Router& router) {
                           "Video không đúng định dạng MP4, vui lòng quay lại.",
                           "Dung lượng video không hợp lệ, vui lòng quay lại."};
     std::string content;
-    if (!acceptUpload(ex, rule, content)) return;
+    if (!acceptUpload(ex, rule, content) || !judgeLivenessVideo(ex, content)) return;
     storeUpload(ctx.uploadsDir, lead.id, "liveness.mp4", content);
     lead.profile["kycDate"] = isoTime(ex.now);
     advanceTo(lead, "3-3");

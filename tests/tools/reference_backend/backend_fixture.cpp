@@ -45,8 +45,31 @@ std::string jpegBytes(std::size_t size) {
   return picture.substr(0, 2) + padding + picture.substr(2);
 }
 
-std::string mp4Bytes(std::size_t size) {
+namespace {
+
+std::string bigEndian(std::uint64_t value, int bytes) {
+  std::string out;
+  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return out;
+}
+
+std::string box(const std::string& type, const std::string& body) {
+  return bigEndian(body.size() + 8, 4) + type + body;
+}
+
+}  // namespace
+
+std::string mp4Bytes(std::size_t size, double seconds, bool videoTrack) {
   std::string bytes("\x00\x00\x00\x18" "ftypisom\x00\x00\x02\x00isomiso2", 24);
+  const std::uint32_t timescale = 1000;
+  // mvhd version 0: flags, creation and modification times, timescale, duration, the rest zero.
+  const std::string mvhd = box("mvhd", std::string(12, '\0') + bigEndian(timescale, 4) +
+                                           bigEndian(static_cast<std::uint64_t>(seconds * timescale), 4) +
+                                           std::string(80, '\0'));
+  const std::string hdlr =
+      box("hdlr", std::string(8, '\0') + (videoTrack ? "vide" : "soun") + std::string(12, '\0') + "x" + '\0');
+  bytes += box("moov", mvhd + box("trak", box("mdia", hdlr)));
+  if (bytes.size() + 8 <= size) bytes += box("free", std::string(size - bytes.size() - 8, 'm'));
   bytes.resize(size, 'm');
   return bytes;
 }

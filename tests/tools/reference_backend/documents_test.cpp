@@ -73,11 +73,25 @@ TEST_F(BackendDocuments, WrongKindOrSizeOfFileIsRefusedAndTheStepCanBeRetried) {
   const auto back = upload(kBack, jpegBytes(), token, "back.jpeg");
   EXPECT_EQ(keysOf(back.body, "data"), (std::vector<std::string>{"issueDate", "issueLoc", "type"}));
 
-  for (const auto& notVideo : {jpegBytes(8192), std::string(8192, '\0'), mp4Bytes(1000)}) {
+  std::string truncated = mp4Bytes();
+  truncated.resize(30);
+  truncated.resize(8192, 'm');  // the moov box's size runs past the end
+  struct Refused {
+    std::string content;
+    std::string code;
+  };
+  for (const auto& [notVideo, code] : std::vector<Refused>{{jpegBytes(8192), "UPL-01"},
+                                                           {std::string(8192, '\0'), "UPL-01"},
+                                                           {mp4Bytes(1000), "UPL-02"},
+                                                           {truncated, "LIV-01"},
+                                                           {mp4Bytes(16 * 1024, 7.0, false), "LIV-02"},
+                                                           {mp4Bytes(16 * 1024, 4.9), "LIV-03"}}) {
     const auto refused = upload(kLiveness, notVideo, token, "liveness.mp4", "file/mp4").parsed();
     EXPECT_EQ(refused["status"], "FAIL");
-    EXPECT_NE(refused["code"], "LIV-00");
+    EXPECT_EQ(refused["code"], code);
+    EXPECT_FALSE(refused["message"].get<std::string>().empty()) << code;
   }
+  EXPECT_EQ(lastStep(token), "3-2") << "a refused video moves nothing";
   const auto video = upload(kLiveness, mp4Bytes(), token, "liveness.mp4", "file/mp4");
   EXPECT_EQ(video.parsed()["code"], "LIV-00");
   EXPECT_EQ(keysOf(video.body, "data"), (std::vector<std::string>{"issueDate", "issueLoc"}));
@@ -152,6 +166,30 @@ TEST_F(BackendDocuments, UploadOverTheServerLimitGetsAJsonRefusal) {
   EXPECT_EQ(tooLarge.status, 413);
   EXPECT_EQ(tooLarge.parsed()["status"], "FAIL");
   EXPECT_EQ(tooLarge.parsed()["code"], "REQ-413");
+}
+
+}  // namespace
+}  // namespace ekyc::backend::test
+
+namespace ekyc::backend::test {
+namespace {
+
+TEST_F(BackendDocuments, AScenarioRejectsTheNextVideosThenTheServiceJudgesAgain) {
+  const auto token = signIn("079195000002", "0912345678");
+  completeUpTo(token, "3-2");
+  ASSERT_EQ(postJson("/__admin/scenarios", {{"path", kLiveness},
+                                           {"action", "fail"},
+                                           {"times", 2},
+                                           {"message", "Khuôn mặt không khớp"}})
+                .status,
+            200);
+  for (int i = 0; i < 2; ++i) {
+    const auto rejected = upload(kLiveness, mp4Bytes(), token, "liveness.mp4", "file/mp4").parsed();
+    EXPECT_EQ(rejected["status"], "FAIL") << i;
+    EXPECT_EQ(rejected["message"], "Khuôn mặt không khớp") << i;
+  }
+  EXPECT_EQ(lastStep(token), "3-2");
+  EXPECT_EQ(upload(kLiveness, mp4Bytes(), token, "liveness.mp4", "file/mp4").parsed()["code"], "LIV-00");
 }
 
 }  // namespace

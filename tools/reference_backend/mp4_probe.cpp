@@ -1,0 +1,87 @@
+#include "mp4_probe.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace ekyc::backend {
+
+namespace {
+
+std::uint64_t readBig(std::string_view bytes, std::size_t at, int count) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < count; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+  return value;
+}
+
+struct Box {
+  std::string_view type;
+  std::string_view body;
+};
+
+// The boxes directly inside `bytes`, or nothing when one of them does not fit.
+std::optional<std::vector<Box>> boxesIn(std::string_view bytes) {
+  std::vector<Box> boxes;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    if (bytes.size() - at < 8) return std::nullopt;
+    std::uint64_t size = readBig(bytes, at, 4);
+    std::size_t header = 8;
+    if (size == 1) {  // 64-bit size follows the type
+      if (bytes.size() - at < 16) return std::nullopt;
+      size = readBig(bytes, at + 8, 8);
+      header = 16;
+    } else if (size == 0) {  // runs to the end
+      size = bytes.size() - at;
+    }
+    if (size < header || size > bytes.size() - at) return std::nullopt;
+    boxes.push_back({bytes.substr(at + 4, 4), bytes.substr(at + header, static_cast<std::size_t>(size) - header)});
+    at += static_cast<std::size_t>(size);
+  }
+  return boxes;
+}
+
+const Box* find(const std::vector<Box>& boxes, std::string_view type) {
+  for (const auto& box : boxes) {
+    if (box.type == type) return &box;
+  }
+  return nullptr;
+}
+
+bool isVideoTrack(std::string_view trak) {
+  const auto inTrak = boxesIn(trak);
+  const Box* mdia = inTrak ? find(*inTrak, "mdia") : nullptr;
+  const auto inMdia = mdia ? boxesIn(mdia->body) : std::nullopt;
+  const Box* hdlr = inMdia ? find(*inMdia, "hdlr") : nullptr;
+  // version and flags (4), pre_defined (4), then the handler type.
+  return hdlr && hdlr->body.size() >= 12 && hdlr->body.substr(8, 4) == "vide";
+}
+
+}  // namespace
+
+std::optional<Mp4Summary> probeMp4(std::string_view bytes) {
+  const auto top = boxesIn(bytes);
+  if (!top || top->empty() || top->front().type != "ftyp") return std::nullopt;
+  const Box* moov = find(*top, "moov");
+  if (!moov) return std::nullopt;
+  const auto inMoov = boxesIn(moov->body);
+  if (!inMoov) return std::nullopt;
+  const Box* mvhd = find(*inMoov, "mvhd");
+  if (!mvhd || mvhd->body.empty()) return std::nullopt;
+  const auto& header = mvhd->body;
+  const bool wide = header[0] == 1;  // version 1: 64-bit times
+  const std::size_t timescaleAt = wide ? 20 : 12;
+  const int durationBytes = wide ? 8 : 4;
+  if (header.size() < timescaleAt + 4 + static_cast<std::size_t>(durationBytes)) return std::nullopt;
+  const std::uint64_t timescale = readBig(header, timescaleAt, 4);
+  const std::uint64_t duration = readBig(header, timescaleAt + 4, durationBytes);
+  if (timescale == 0) return std::nullopt;
+
+  Mp4Summary summary;
+  summary.durationSeconds = static_cast<double>(duration) / static_cast<double>(timescale);
+  for (const auto& box : *inMoov) {
+    if (box.type == "trak" && isVideoTrack(box.body)) summary.hasVideoTrack = true;
+  }
+  return summary;
+}
+
+}  // namespace ekyc::backend
