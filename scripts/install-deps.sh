@@ -25,7 +25,7 @@ PACKAGES=(
   # JSON
   nlohmann-json3-dev
   # reference backend
-  libcpp-httplib-dev libsqlite3-dev
+  libcpp-httplib-dev libsqlite3-dev libjpeg62-turbo-dev
   libssl-dev
   # verification library runtime
   libflatbuffers-dev flatbuffers-compiler libxnnpack-dev libpthreadpool-dev

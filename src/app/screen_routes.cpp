@@ -4,6 +4,7 @@
 #include "../step_four/ekyc_contract_screen.h"
 #include "../step_four/ekyc_step_four_confirm_screen.h"
 #include "../step_four/ekyc_step_four_point_one_screen.h"
+#include "../step_three/step_three_routes.h"
 #include "../step_four/ekyc_step_four_point_two_screen.h"
 #include "../step_three/ekyc_step_three_liveness.h"
 #include "../step_two/ekyc_step_two_screen.h"
@@ -42,6 +43,7 @@ void registerScreenRoutes(Navigator& navigator, NotifierRegistry& notifiers) {
   navigator.registerRoute(QString::fromLatin1(route_name::kSuccess), [&notifiers](const QVariantMap& arguments) {
     return makeSuccessRoute(notifiers, arguments);
   });
+  registerStepThreeCardRoutes(navigator, notifiers);
 }
 
 }  // namespace ekyc

@@ -92,8 +92,9 @@ const char* otpSourceName(OtpSource::Kind kind) {
 
 Scenario defaultScenario() {
   Scenario scenario;
-  // The furthest screen this build walks to: step 3's, which is not built yet.
-  scenario.endScreen = QStringLiteral("EKycStepThree");
+  // The furthest screen this build walks to: after both ID card sides, the liveness
+  // instruction, which is not built yet.
+  scenario.endScreen = QStringLiteral("EKycStepThreeLivenessInstruction");
   return scenario;
 }
 
@@ -155,6 +156,7 @@ std::vector<Scenario> defaultScenarios() {
   second.idNumber = QStringLiteral("079203005686");
   second.phone = QStringLiteral("0933335686");
   second.accountNumberWay = QStringLiteral("tail");
+  second.endScreen = QStringLiteral("EKycStepThree");
   // A resumed application at the end of step 3: step 4 filled in, the terms, the contract, the
   // final OTP, the success screen and the host's "success" call.
   Scenario third = defaultScenario();

@@ -7,6 +7,7 @@
 #include "walk_otp.h"
 #include "walk_step_one.h"
 #include "walk_step_four_one.h"
+#include "walk_step_three_cards.h"
 #include "walk_step_four_two.h"
 #include "walk_step_two.h"
 
@@ -29,7 +30,7 @@ const QHash<QString, ScreenWalk>& screenWalks() {
       {QStringLiteral("EKycStepOne"), walkStepOneScreen},
       {QStringLiteral("EKycOtp"), walkOtpScreen},
       {QStringLiteral("EKycStepTwo"), walkStepTwoScreen},
-      {QStringLiteral("EKycStepThree"), walkStepThreePlaceholderScreen},
+      {QStringLiteral("EKycStepThree"), walkStepThreeCardScreens},
       {QStringLiteral("EKycStepThreeLivenessInstruction"), walkLivenessInstructionScreen},
       {QStringLiteral("EKycStepThreeLiveness"), walkLivenessScreen},
       {QStringLiteral("EKycStepFourPointOne"), walkStepFourPointOneScreen},

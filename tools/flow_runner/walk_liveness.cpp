@@ -2,17 +2,12 @@
 
 #include "admin_control.h"
 #include "apis/api_helper.h"
-#include "apis/step_three_api.h"
 #include "app/log.h"
-#include "app/navigation/navigator.h"
 #include "app/platform/camera/camera_scene.h"
-#include "run_task.h"
 #include "step_three/ekyc_step_three_liveness.h"
 #include "step_three/ekyc_step_three_liveness_notifier.h"
 #include "walk_step_one.h"
 
-#include <QImage>
-#include <QTemporaryDir>
 
 namespace ekyc::flow {
 namespace {
@@ -29,33 +24,6 @@ EKycStepThreeLiveness* videoScreen(WalkContext& context) {
   return qobject_cast<EKycStepThreeLiveness*>(context.driver.navigator().topScreenState());
 }
 
-bool topIsPlaceholder(WalkContext& context) {
-  Navigator& navigator = context.driver.navigator();
-  if (navigator.depth() == 0) return false;
-  const QUrl source = navigator.data(navigator.index(navigator.depth() - 1), Navigator::SourceRole).toUrl();
-  return source.toString().contains(QLatin1String("NotInThisBuild"));
-}
-
-QString uploadCardSides(WalkContext& context) {
-  QTemporaryDir dir;
-  QImage card(856, 540, QImage::Format_RGB32);
-  card.fill(QColor(0xE8, 0xEE, 0xF4));
-  const QString path = dir.filePath(QStringLiteral("card.jpg"));
-  if (!card.save(path, "JPEG")) return QStringLiteral("could not write a card picture");
-  try {
-    const auto front = testing::runTask(StepThreeApi::uploadFront(path));
-    const auto back = testing::runTask(StepThreeApi::uploadBack(path));
-    if (!front.isSuccess() || !back.isSuccess()) {
-      return QStringLiteral("the card pictures were refused: %1 %2").arg(front.message, back.message);
-    }
-  } catch (const std::exception& e) {
-    return QStringLiteral("the card pictures did not go up: ") + QString::fromUtf8(e.what());
-  }
-  appLog(QStringLiteral("FLOW: both card sides uploaded"));
-  context.recorder.recordNote(QStringLiteral("step 3's card screens are not in this build: both sides uploaded directly"));
-  return {};
-}
-
 // On loopback the reference backend judges the video within milliseconds, before the
 // processing state can be seen; a bank's liveness service takes a while. Its admin control
 // holds the next verdict for a moment, as such a service would.
@@ -68,16 +36,6 @@ void holdTheVerdict(WalkContext& context) {
 }
 
 }  // namespace
-
-QString walkStepThreePlaceholderScreen(WalkContext& context) {
-  if (!topIsPlaceholder(context)) return QStringLiteral("no walk for the card screens of step 3 in this build");
-  context.shoot(QStringLiteral("step_three"));
-  if (context.visit == 1) {
-    if (QString failure = uploadCardSides(context); !failure.isEmpty()) return failure;
-  }
-  context.driver.navigator().pushNamed(QString::fromLatin1(kInstruction));
-  return {};
-}
 
 QString walkLivenessInstructionScreen(WalkContext& context) {
   testing::UiDriver& driver = context.driver;

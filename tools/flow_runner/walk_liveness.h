@@ -4,11 +4,6 @@
 
 namespace ekyc::flow {
 
-// Step 3's introduction while the card screens are not part of this build: the two card
-// sides go up through the module's own request layer, as those screens would send them, and
-// the liveness instruction opens on top.
-QString walkStepThreePlaceholderScreen(WalkContext& context);
-
 // The liveness instruction: the front camera is given the scenario's face scene (a photo
 // file), then "start" opens the video screen.
 QString walkLivenessInstructionScreen(WalkContext& context);
