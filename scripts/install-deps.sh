@@ -14,6 +14,8 @@ PACKAGES=(
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
   qml6-module-qtqml qml6-module-qtquick-shapes qml6-module-qtqml-models
   qcoro-qt6-dev
+  # the contract page: the web view, which runs on Qt WebEngine on the desktop
+  qt6-webview-dev qt6-webview-plugins qml6-module-qtwebview qml6-module-qtwebengine qt6-webengine-dev
   # cameras: Qt Multimedia (webcams, the preview's VideoOutput) on GStreamer, with the
   # plugins an MP4 recording needs (mp4mux in good, x264enc in ugly, libav's encoders);
   # libav for the simulated cameras' MP4 files (H.264 through Debian's libx264)
@@ -23,7 +25,7 @@ PACKAGES=(
   # JSON
   nlohmann-json3-dev
   # reference backend
-  libcpp-httplib-dev libsqlite3-dev
+  libcpp-httplib-dev libsqlite3-dev libjpeg62-turbo-dev
   libssl-dev
   # verification library runtime
   libflatbuffers-dev flatbuffers-compiler libxnnpack-dev libpthreadpool-dev

@@ -10,10 +10,18 @@ inline constexpr const char* kDefaultLogoUrl = EKYC_DEFAULT_LOGO_URL;
 inline constexpr const char* kSupportHotline = EKYC_SUPPORT_HOTLINE;
 // Download page of the bank's online-banking app.
 inline constexpr const char* kAppDownloadUrl = EKYC_APP_DOWNLOAD_URL;
+// The bank's general transaction terms, opened from the step 3 introduction.
+inline constexpr const char* kTermsUrl = EKYC_TERMS_URL;
+// Folder whose "models/" the verification library reads its models from, in place.
+inline constexpr const char* kModelAssetRoot = EKYC_MODEL_ASSET_ROOT;
 // Backend base addresses per environment, each ending with "/".
 inline constexpr const char* kApiBaseUrlProd = EKYC_API_BASE_URL_PROD;
 inline constexpr const char* kApiBaseUrlPilot = EKYC_API_BASE_URL_PILOT;
 inline constexpr const char* kApiBaseUrlDev = EKYC_API_BASE_URL_DEV;
+// The three documents of general conditions linked from the terms confirmation.
+inline constexpr const char* kTermsAccountUrl = EKYC_TERMS_ACCOUNT_URL;
+inline constexpr const char* kTermsDebitCardUrl = EKYC_TERMS_DEBIT_CARD_URL;
+inline constexpr const char* kTermsEBankingUrl = EKYC_TERMS_E_BANKING_URL;
 // A backend request that has no whole reply after this long fails as a transport error.
 inline constexpr int kRequestTimeoutMs = EKYC_REQUEST_TIMEOUT_MS;
 

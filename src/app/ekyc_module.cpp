@@ -9,6 +9,9 @@
 #include "../components/ekyc_edit_text_state.h"
 #include "../components/camera_preview_item.h"
 #include "../components/ekyc_kit.h"
+#include "../step_three/card_picture.h"
+#include "build_config.h"
+#include "ekyc_sdk/ai_service/model_assets.h"
 
 #include <QFontDatabase>
 #include <QLocale>
@@ -53,12 +56,16 @@ bool EKycModule::start() {
   HostChannels::setBridge(_options.host);
   AppConfig::instance().setCameraFacility(_options.cameraFacility);
   UrlOpener::setShared(_options.urlOpener);
+  ekyc_sdk::setModelRoot((_options.modelAssetRoot.isEmpty() ? QString::fromUtf8(build_config::kModelAssetRoot)
+                                                             : _options.modelAssetRoot)
+                             .toStdString());
   listCameras();
   registerScreenRoutes(_navigator, _notifiers);
 
   _engine = std::make_unique<QQmlApplicationEngine>();
   _engine->setUiLanguage(QStringLiteral("en_US"));
   if (_options.networkAccessManagerFactory) _engine->setNetworkAccessManagerFactory(_options.networkAccessManagerFactory);
+  _engine->addImageProvider(QString::fromLatin1(CardPictureProvider::kId), new CardPictureProvider);
   auto* context = _engine->rootContext();
   context->setContextProperty(QStringLiteral("ekycKit"), &EKycKit::instance());
   context->setContextProperty(QStringLiteral("navigator"), &_navigator);

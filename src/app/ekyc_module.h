@@ -30,6 +30,8 @@ struct ModuleOptions {
   // Optional; outlives the module. Makes the network access of the screens (the logo),
   // e.g. to go through the host's proxy.
   QQmlNetworkAccessManagerFactory* networkAccessManagerFactory = nullptr;
+  // Folder whose "models/" holds the verification library's models; empty: the build's.
+  QString modelAssetRoot;
 };
 
 // The whole flow as one full-screen module: lists the cameras, registers the step

@@ -16,6 +16,7 @@ inline constexpr const char* kStepThreeLiveness = "EKycStepThreeLiveness";
 inline constexpr const char* kStepFourPointOne = "EKycStepFourPointOne";
 inline constexpr const char* kStepFourPointTwo = "EKycStepFourPointTwo";
 inline constexpr const char* kStepFourConfirm = "EKycStepFourConfirm";
+inline constexpr const char* kContract = "EKycContract";
 inline constexpr const char* kSuccess = "EKycSuccess";
 }  // namespace route_name
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace ekyc {
 namespace {
 
@@ -165,6 +167,51 @@ TEST_F(FlowRunnerTest, TheContractCheckReportsAPlantedDeviationAndNothingOnAClea
   EXPECT_EQ(deviations[0]["endpoint"], "user-api/lead-auth/public/api/register");
   EXPECT_EQ(deviations[0]["member"], "message");
   EXPECT_NE(deviations[0]["problem"].get<std::string>().find("missing"), std::string::npos);
+}
+
+// Resumed in step 3: the front camera films a face photo, the video is recorded, uploaded
+// and accepted, and the walk goes on to step 4.1, with a screenshot of every state.
+TEST_F(FlowRunnerTest, TheLivenessApplicantRecordsTheVideoAndLandsOnStepFourPointOne) {
+  flow::Scenario scenario = freshScenario();
+  scenario.resumeAt = QStringLiteral("3-2");
+  scenario.faceScene = QStringLiteral(EKYC_TEST_SAMPLES "/face_clean.ppm");
+  scenario.endScreen = QStringLiteral("EKycStepFourPointOne");
+  const flow::RunResult result = run(scenario);
+  ASSERT_TRUE(result.reachedEnd) << result.failure.toStdString();
+  std::vector<std::string> shots;
+  for (const auto& shot : result.report["screenshots"]) shots.push_back(shot["name"].get<std::string>());
+  std::vector<std::string> wanted{"liveness_instruction", "liveness_guidance", "liveness_record_enabled",
+                                  "liveness_recording", "liveness_processing"};
+  auto at = shots.begin();
+  for (const std::string& name : wanted) {
+    at = std::find(at, shots.end(), name);
+    ASSERT_NE(at, shots.end()) << name << " missing or out of order";
+  }
+  EXPECT_EQ(requestsTo(result.report, "pid/liveness"), 1);
+  for (const auto& request : result.report["requests"]) {
+    if (request["target"].get<std::string>().find("pid/liveness") != std::string::npos) EXPECT_EQ(request["status"], 200);
+  }
+}
+
+// The walk says why it stops: a photo without a face keeps the record button off, and a
+// scene that cannot be read is named; neither uploads anything.
+TEST_F(FlowRunnerTest, TheLivenessWalkStopsWithTheReasonWhenNoUsableFaceIsFilmed) {
+  const std::vector<std::pair<const char*, const char*>> table{
+      {EKYC_TEST_SAMPLES "/coffee.ppm", "Vui lòng đưa khuôn mặt vào khung hình"},
+      {EKYC_TEST_SAMPLES "/no_such_photo.ppm", "the face scene cannot be read"},
+  };
+  for (const auto& [photo, reason] : table) {
+    SCOPED_TRACE(photo);
+    flow::Scenario scenario = freshScenario();
+    scenario.resumeAt = QStringLiteral("3-2");
+    scenario.faceScene = QString::fromUtf8(photo);
+    scenario.endScreen = QStringLiteral("EKycStepFourPointOne");
+    scenario.stepTimeoutMs = 4000;
+    const flow::RunResult result = run(scenario);
+    EXPECT_FALSE(result.reachedEnd);
+    EXPECT_TRUE(result.failure.contains(QString::fromUtf8(reason))) << result.failure.toStdString();
+    EXPECT_EQ(requestsTo(result.report, "pid/liveness"), 0);
+  }
 }
 
 // The executable against a backend of its own choosing: a scenario file whose OTP comes from a

@@ -308,7 +308,8 @@ TEST_F(OtpTest, StepFourModeConfirmsTheApplicationAndOpensSuccess) {
 
   confirmWith(reply("SUCCESS", "", R"({"accountNumber":"0912345678"})"));
   EXPECT_EQ(driver.navigator().topName(), QStringLiteral("EKycSuccess"));
-  EXPECT_EQ(eventNames(), QStringList{"REGISTER_eKYC_CONFIRM_OTP"});
+  // The success screen then reports its own event.
+  EXPECT_EQ(eventNames().value(0), QStringLiteral("REGISTER_eKYC_CONFIRM_OTP"));
 }
 
 TEST_F(OtpTest, StepFourResendReplacesThePendingSession) {

@@ -132,6 +132,12 @@ TEST_F(StepFourNotifierTest, WithTheBoxOnTheBodyCarriesThePermanentAddressAsTheC
   EXPECT_EQ(lastBody()["currentAddress"], "45 Lê Thánh Tôn");
   EXPECT_EQ(lastBody()["currentWardCode"], "26737");
   EXPECT_EQ(lastBody()["isUseCurAddress"], false);
+  // The step 4.2 screens the submits opened finish their loads before the module goes.
+  EXPECT_TRUE(driver.waitFor([&] { return notifier().isLoadedFourPointTwo(); }));
+  for (size_t seen = 0; seen != server.requests().size();) {
+    seen = server.requests().size();
+    driver.pump(300);
+  }
 }
 
 TEST_F(StepFourNotifierTest, AnIncompleteStepFourOneShowsOneToastAndSendsNothing) {

@@ -93,6 +93,12 @@ void RecordingServer::read(QTcpSocket* socket) {
   if (buffer.size() < headerEnd + 4 + length) return;
   request.body = buffer.mid(headerEnd + 4, length);
   buffer.clear();
+  for (const auto& [prefix, reply] : _aside) {
+    if (request.target.startsWith(prefix)) {
+      write(socket, reply);
+      return;
+    }
+  }
   _requests.push_back(std::move(request));
   answer(socket);
 }

@@ -57,6 +57,10 @@ class RecordingServer : public QObject {
   void enqueue(ScriptedReply reply) { _script.push_back(std::move(reply)); }
   void enqueueJson(int status, const QByteArray& body) { enqueue({status, body, "application/json", false}); }
 
+  // Requests whose target starts with `prefix` (pictures the screens load) get this reply,
+  // outside the script and the record.
+  void serveAside(const QByteArray& prefix, ScriptedReply reply) { _aside.emplace_back(prefix, std::move(reply)); }
+
   // Answers every held request with its scripted reply (a late reply).
   void releaseHeld();
 
@@ -74,6 +78,7 @@ class RecordingServer : public QObject {
   std::deque<ScriptedReply> _script;
   std::vector<RecordedRequest> _requests;
   std::vector<std::pair<QPointer<QTcpSocket>, ScriptedReply>> _held;
+  std::vector<std::pair<QByteArray, ScriptedReply>> _aside;
 };
 
 }  // namespace ekyc::testing

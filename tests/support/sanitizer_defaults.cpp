@@ -2,7 +2,9 @@
 // ctest, from a shell or in a debugger.
 extern "C" {
 
-const char* __asan_default_options() { return "detect_leaks=1:strict_string_checks=1"; }
+// The contract screen's web view runs Chromium (Qt WebEngine) in the process; its own
+// allocator frees objects through a base type of another size, which is its design.
+const char* __asan_default_options() { return "detect_leaks=1:strict_string_checks=1:new_delete_type_mismatch=0"; }
 
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 
@@ -20,7 +22,9 @@ const char* __lsan_default_suppressions() {
          "leak:libQt6Quick.so\n"
          "leak:QPixmap::fromImage\n"
          "leak:QImageData::create\n"
-         "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n";
+         "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n"
+         "leak:libQt6WebEngineCore.so\n"
+         "leak:libqtwebview_webengine.so\n";
 }
 
 }  // extern "C"

@@ -1,5 +1,8 @@
 #include "scroll_into_view.h"
 
+#include <QQuickItem>
+#include <QQuickWindow>
+
 #include <algorithm>
 
 namespace ekyc::testing {
@@ -16,11 +19,7 @@ void reveal(QQuickItem* flickable, const char* position, const char* contentExte
   flickable->setProperty(position, std::clamp(wanted, 0.0, maximum));
 }
 
-}  // namespace
-
-bool scrollIntoView(UiDriver& driver, const QString& objectName) {
-  QQuickItem* item = driver.find(objectName);
-  if (!item) return false;
+void revealInEveryFlickable(QQuickItem* item) {
   for (QQuickItem* ancestor = item->parentItem(); ancestor; ancestor = ancestor->parentItem()) {
     if (!ancestor->inherits("QQuickFlickable")) continue;
     auto* content = ancestor->property("contentItem").value<QQuickItem*>();
@@ -29,7 +28,28 @@ bool scrollIntoView(UiDriver& driver, const QString& objectName) {
     reveal(ancestor, "contentY", "contentHeight", ancestor->height(), origin.y(), item->height());
     reveal(ancestor, "contentX", "contentWidth", ancestor->width(), origin.x(), item->width());
   }
-  driver.pump(0);
+}
+
+bool insideWindow(QQuickItem* item) {
+  const QQuickWindow* window = item->window();
+  if (!window) return true;
+  const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+  return centre.x() >= 0 && centre.y() >= 0 && centre.x() < window->width() && centre.y() < window->height();
+}
+
+}  // namespace
+
+bool scrollIntoView(UiDriver& driver, const QString& objectName) {
+  // A row that has just appeared may sit below a content height the layout has not grown yet:
+  // reveal again once the layout has caught up.
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    QQuickItem* item = driver.find(objectName);
+    if (!item) return false;
+    revealInEveryFlickable(item);
+    driver.pump(0);
+    if (insideWindow(item)) return true;
+    driver.pump(50);
+  }
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "recording_host_bridge.h"
 #include "run_recorder.h"
 #include "screen_walk.h"
+#include "walk_step_four_two.h"
 #include "ui_driver.h"
 
 #include <QDir>
@@ -79,6 +80,8 @@ RunResult runScenario(const Scenario& scenario, const RunOptions& options) {
       result.failure = QStringLiteral("the module did not start");
     } else {
       result.failure = walkScreens(context, [&](const QString& top) { return top == scenario.endScreen; });
+      // The last screen's button hands the finish record to the host.
+      if (result.failure.isEmpty() && scenario.endScreen == QLatin1String("EKycSuccess")) result.failure = finishOnSuccessScreen(context);
       result.endedOn = driver.navigator().topName();
       result.reachedEnd = result.failure.isEmpty();
       // The last walk may have taken this very state already.

@@ -3,6 +3,7 @@
 // every state, a contact sheet, a JSON report and a short summary. Exit status 0 only when
 // the scenario's end screen was reached.
 #include "app/desktop/reference_backend_process.h"
+#include "app/platform/web_view_setup.h"
 #include "flow_run.h"
 #include "scenario.h"
 
@@ -16,6 +17,7 @@
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+  ekyc::prepareWebView();
   QGuiApplication app(argc, argv);
 
   QCommandLineParser parser;

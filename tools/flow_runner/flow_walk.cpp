@@ -2,6 +2,7 @@
 
 #include "app/log.h"
 #include "screen_walk.h"
+#include "walk_step_three_cards.h"
 
 #include <QDir>
 
@@ -38,7 +39,13 @@ QString walkStepOneAndOtp(testing::UiDriver& driver, const WalkOptions& options)
   const QString next = driver.navigator().topName();
   appLog(QStringLiteral("FLOW: the backend's step code led to ") + next);
   context.shoot(QStringLiteral("after_otp_") + next);
-  if (next == QLatin1String("EKycStepTwo") && options.stepTwoWay) return walkStepTwo(driver, options, context.shoot);
+  if (next == QLatin1String("EKycStepTwo") && options.stepTwoWay) {
+    const QString stepTwoFailure = walkStepTwo(driver, options, context.shoot);
+    if (!stepTwoFailure.isEmpty()) return stepTwoFailure;
+  }
+  if (options.walkCards && driver.navigator().topName() == QLatin1String("EKycStepThree")) {
+    return walkStepThreeCards(driver, options, context.shoot);
+  }
   return {};
 }
 

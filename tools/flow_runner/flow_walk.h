@@ -19,6 +19,8 @@ struct WalkOptions {
   std::optional<StepTwoWay> stepTwoWay;
   QString tailNumber = QStringLiteral("686");
   QString tailRange = QStringLiteral("3-6");  // the range the digits choose
+  // Photograph both ID card sides when the walk reaches the step 3 introduction.
+  bool walkCards = false;
 };
 
 // "<dir>/<NN>_<name>.png".

@@ -1,5 +1,7 @@
 #include "scenario.h"
 
+#include <QDateTime>
+
 #include <QFile>
 
 namespace ekyc::flow {
@@ -92,8 +94,8 @@ const char* otpSourceName(OtpSource::Kind kind) {
 
 Scenario defaultScenario() {
   Scenario scenario;
-  // The furthest screen this build walks to: step 3's, which is not built yet.
-  scenario.endScreen = QStringLiteral("EKycStepThree");
+  // Step 1, the OTP, the phone number as account number and both ID card sides.
+  scenario.endScreen = QStringLiteral("EKycStepThreeLivenessInstruction");
   return scenario;
 }
 
@@ -149,20 +151,53 @@ std::optional<Scenario> scenarioFromJson(const nlohmann::json& json, QString* er
   return scenario;
 }
 
+namespace {
+
+// Applicants who reach the success screen are customers afterwards, and a customer cannot
+// register again: such a built-in applicant takes an ID number and a phone of its own on every
+// run, so that each run walks the whole flow again against the same kept backend state.
+void takeFreshIdentity(Scenario& scenario, int salt) {
+  const qint64 stamp = (QDateTime::currentSecsSinceEpoch() * 10 + salt) % 10000000;
+  scenario.idNumber = QStringLiteral("07920%1").arg(stamp, 7, 10, QLatin1Char('0'));
+  scenario.phone = QStringLiteral("097%1").arg(stamp, 7, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
 std::vector<Scenario> defaultScenarios() {
+  // The whole flow: step 1, the OTP, the phone number as account number, both ID card sides,
+  // the liveness video (the front camera films a face photo), step 4, the terms, the contract,
+  // the final OTP, the success screen and the host's "success" call.
+  Scenario whole = defaultScenario();
+  whole.name = QStringLiteral("whole_flow");
+  whole.faceScene = QStringLiteral(EKYC_FLOW_FACE_PHOTO);
+  whole.endScreen = QStringLiteral("EKycSuccess");
+  takeFreshIdentity(whole, 1);
   Scenario second = defaultScenario();
   second.name = QStringLiteral("second_applicant");
   second.idNumber = QStringLiteral("079203005686");
   second.phone = QStringLiteral("0933335686");
   second.accountNumberWay = QStringLiteral("tail");
-  // A resumed application at the end of step 3: step 4.1 filled in, on to step 4.2.
+  second.endScreen = QStringLiteral("EKycStepThree");
+  // A resumed application at the end of step 3: step 4 filled in, the terms, the contract, the
+  // final OTP, the success screen and the host's "success" call.
   Scenario third = defaultScenario();
   third.name = QStringLiteral("step_four_one");
   third.idNumber = QStringLiteral("079203004141");
   third.phone = QStringLiteral("0912345041");
   third.resumeAt = QStringLiteral("3-3");
-  third.endScreen = QStringLiteral("EKycStepFourPointTwo");
-  return {defaultScenario(), second, third};
+  third.endScreen = QStringLiteral("EKycSuccess");
+  takeFreshIdentity(third, 2);
+  // Resumed in step 3: the liveness instruction and video (the front camera films a face
+  // photo), then step 4.1 filled in; the step 4 applicant above walks on from there.
+  Scenario liveness = third;
+  liveness.name = QStringLiteral("liveness");
+  liveness.idNumber = QStringLiteral("079203003232");
+  liveness.phone = QStringLiteral("0912345032");
+  liveness.resumeAt = QStringLiteral("3-2");
+  liveness.faceScene = QStringLiteral(EKYC_FLOW_FACE_PHOTO);
+  liveness.endScreen = QStringLiteral("EKycStepFourPointTwo");
+  return {defaultScenario(), whole, second, third, liveness};
 }
 
 std::optional<std::vector<Scenario>> readScenarioFile(const QString& path, QString* error) {

@@ -33,7 +33,9 @@ struct Scenario {
   QString accountNumberWay = QStringLiteral("phone");
   QString tailNumber = QStringLiteral("686");
   QString tailRange = QStringLiteral("3-6");
-  // Scenes the simulated cameras play on the card and the face screens.
+  // Scenes the simulated cameras play on the card and the face screens: a photo file each
+  // (the face one is filmed by the front camera on the liveness screen); empty keeps the
+  // simulated camera's own picture.
   QString cardScene;
   QString faceScene;
   // Step 4 answers by field name, as the step 4 walk reads them.
@@ -53,8 +55,9 @@ struct Scenario {
 // number as account number.
 Scenario defaultScenario();
 // What the main command runs: the built-in scenario, a second applicant who searches a
-// special number by its tail digits and takes a free one, and a third resumed at the end of
-// step 3 who fills in step 4.1.
+// special number by its tail digits and takes a free one, a third resumed at the end of
+// step 3 who walks step 4 to the success screen, and a fourth resumed in step 3 who records the liveness
+// video and then fills in step 4.1.
 std::vector<Scenario> defaultScenarios();
 
 // Reads a scenario; members left out keep the default scenario's values. Fails with a

@@ -3,9 +3,12 @@
 #include "app/log.h"
 #include "app/navigation/navigator.h"
 #include "components/toast_helper.h"
+#include "walk_liveness.h"
 #include "walk_otp.h"
 #include "walk_step_one.h"
 #include "walk_step_four_one.h"
+#include "walk_step_three_cards.h"
+#include "walk_step_four_two.h"
 #include "walk_step_two.h"
 
 #include <QElapsedTimer>
@@ -27,7 +30,13 @@ const QHash<QString, ScreenWalk>& screenWalks() {
       {QStringLiteral("EKycStepOne"), walkStepOneScreen},
       {QStringLiteral("EKycOtp"), walkOtpScreen},
       {QStringLiteral("EKycStepTwo"), walkStepTwoScreen},
+      {QStringLiteral("EKycStepThree"), walkStepThreeCardScreens},
+      {QStringLiteral("EKycStepThreeLivenessInstruction"), walkLivenessInstructionScreen},
+      {QStringLiteral("EKycStepThreeLiveness"), walkLivenessScreen},
       {QStringLiteral("EKycStepFourPointOne"), walkStepFourPointOneScreen},
+      {QStringLiteral("EKycStepFourPointTwo"), walkStepFourPointTwoScreen},
+      {QStringLiteral("EKycStepFourConfirm"), walkStepFourConfirmScreen},
+      {QStringLiteral("EKycContract"), walkContractScreen},
   };
   return walks;
 }

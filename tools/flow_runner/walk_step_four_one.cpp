@@ -46,10 +46,15 @@ class StepFourOneWalk {
     return fillInAndSubmit(true, true);
   }
 
-  // A lead that answered step 4.1 before comes back prefilled.
+  // A lead that answered step 4.1 before comes back prefilled; one whose card was read
+  // comes back with the card's gender and address but no purpose yet.
   bool formIsBlank() {
     auto& notifier = _driver.module().notifiers().get<EKycStepFourNotifier>();
     return !notifier.hasFourPointOneRequestModel() || notifier.fourPointOneRequestModel().gender.isEmpty();
+  }
+  bool purposeIsMissing() {
+    auto& notifier = _driver.module().notifiers().get<EKycStepFourNotifier>();
+    return !notifier.hasFourPointOneRequestModel() || notifier.fourPointOneRequestModel().uses.isEmpty();
   }
 
   // On step 4.1: waits for its loads, fills a blank form in (after an empty submit, when
@@ -67,6 +72,9 @@ class StepFourOneWalk {
           if (QString failure = emptySubmit(); !failure.isEmpty()) return failure;
         }
         if (QString failure = fillIn(); !failure.isEmpty()) return failure;
+      } else if (purposeIsMissing()) {
+        if (QString failure = choosePurpose(); !failure.isEmpty()) return failure;
+        shoot(QStringLiteral("step_four_one_filled"));
       }
     }
 
@@ -189,6 +197,15 @@ class StepFourOneWalk {
     _driver.type(current + QStringLiteral(".detail"), QStringLiteral("45 Lê Thánh Tôn"));
     _driver.tapOutside();
 
+    if (QString failure = choosePurpose(); !failure.isEmpty()) return failure;
+    scroll(QStringLiteral("stepFourOne.gender"));
+    shoot(QStringLiteral("step_four_one_filled_top"));
+    scroll(QStringLiteral("stepFourOne.purpose"));
+    shoot(QStringLiteral("step_four_one_filled"));
+    return {};
+  }
+
+  QString choosePurpose() {
     scroll(QStringLiteral("stepFourOne.purpose"));
     _driver.tap(QStringLiteral("stepFourOne.purpose"));
     _driver.pump(300);
@@ -197,10 +214,6 @@ class StepFourOneWalk {
     if (entries.isEmpty()) return QStringLiteral("the purpose list did not open");
     _driver.tapItem(entries.constLast());
     _driver.pump(300);
-    scroll(QStringLiteral("stepFourOne.gender"));
-    shoot(QStringLiteral("step_four_one_filled_top"));
-    scroll(QStringLiteral("stepFourOne.purpose"));
-    shoot(QStringLiteral("step_four_one_filled"));
     return {};
   }
 

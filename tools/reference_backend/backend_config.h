@@ -47,6 +47,10 @@ struct BackendConfig {
   std::size_t maxJsonBodyBytes = 64 * 1024;
   std::size_t minImageBytes = 1024;
   std::size_t maxImageBytes = 5 * 1024 * 1024;
+  // The smallest card picture that can be read: the module's card window on a small phone
+  // at the medium camera preset is about 271 x 173 pixels.
+  int minCardWidth = 256;
+  int minCardHeight = 160;
   std::size_t minVideoBytes = 4 * 1024;
   std::size_t maxVideoBytes = 30 * 1024 * 1024;
   std::vector<ScenarioRule> scenarios;

@@ -47,6 +47,11 @@ ReferenceData ReferenceData::load(const std::filesystem::path& dir, int cardsOnO
       data.messages_[entry.at("pid").get<std::string>()] = entry.at("message").get<std::string>();
     }
     for (const auto& pid : applicants.at("withoutOtp")) data.withoutOtp_.insert(pid.get<std::string>());
+    if (applicants.contains("cardOffers")) {
+      const auto& offers = applicants.at("cardOffers");
+      for (const auto& pid : offers.value("oneCard", ordered_json::array())) data.cardCountByPid_[pid.get<std::string>()] = 1;
+      for (const auto& pid : offers.value("twoCards", ordered_json::array())) data.cardCountByPid_[pid.get<std::string>()] = 2;
+    }
 
     data.cardFixtures_ = readJsonFile(dir / "card_fixtures.json");
     if (!data.cardFixtures_.contains("default")) throw std::runtime_error("card_fixtures.json needs a \"default\"");
@@ -141,6 +146,14 @@ std::optional<BranchEntry> ReferenceData::findBranch(const std::string& branchCo
     }
   }
   return std::nullopt;
+}
+
+ordered_json ReferenceData::cardsFor(const std::string& pid) const {
+  const auto found = cardCountByPid_.find(pid);
+  if (found == cardCountByPid_.end() || found->second >= cards_.size()) return cards_;
+  ordered_json offered = ordered_json::array();
+  for (std::size_t i = 0; i < found->second; ++i) offered.push_back(cards_[i]);
+  return offered;
 }
 
 std::optional<ordered_json> ReferenceData::card(const std::string& cardType) const {

@@ -41,6 +41,8 @@ class ReferenceData {
   std::optional<BranchEntry> findBranch(const std::string& branchCode) const;
 
   const nlohmann::ordered_json& cards() const { return cards_; }
+  // The card types offered to this applicant: one, two, or all of those on offer.
+  nlohmann::ordered_json cardsFor(const std::string& pid) const;
   std::optional<nlohmann::ordered_json> card(const std::string& cardType) const;
   std::optional<std::filesystem::path> cardImage(const std::string& fileName) const;
   // The bank logo the desktop host hands to the module.
@@ -58,6 +60,7 @@ class ReferenceData {
   std::set<std::string> existingCustomers_;
   std::map<std::string, std::string> messages_;
   std::set<std::string> withoutOtp_;
+  std::map<std::string, std::size_t> cardCountByPid_;
   nlohmann::ordered_json cardFixtures_;
   nlohmann::ordered_json provincesWithBranches_;
   nlohmann::ordered_json provincesWithoutBranches_;

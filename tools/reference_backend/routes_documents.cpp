@@ -1,4 +1,5 @@
 // Step 3: ID card front and back pictures and the liveness video.
+#include "card_image.h"
 #include "lead_progress.h"
 #include "mp4_probe.h"
 #include "router.h"
@@ -46,6 +47,36 @@ UploadRule imageRule(const BackendConfig& config, const std::string& side) {
   return {&looksLikeJpeg, config.minImageBytes, config.maxImageBytes,
           "Ảnh " + side + " không đúng định dạng JPEG, vui lòng chụp lại.",
           "Dung lượng ảnh không hợp lệ, vui lòng chụp lại."};
+}
+
+// The card reader decodes the picture first: one that does not decode, or is smaller than
+// the card window, cannot be read and the applicant captures again.
+bool readableCard(Exchange& ex, const BackendConfig& config, const std::string& content, const std::string& side) {
+  std::string error;
+  const auto size = decodeJpeg(content, &error);
+  if (!size) {
+    ex.failure("OCR-02", "Không đọc được ảnh " + side + ", vui lòng chụp lại.");
+    return false;
+  }
+  if (size->width < config.minCardWidth || size->height < config.minCardHeight) {
+    ex.failure("OCR-03", "Ảnh " + side + " quá nhỏ để đọc thông tin, vui lòng đưa giấy tờ vào khung và chụp lại.");
+    return false;
+  }
+  return true;
+}
+
+// An ID number of 9 digits belongs to an old ID card (CMND): no expiry date on its front,
+// and its back reads as "old_back". 12 digits: a citizen ID card, as the fixture says.
+bool isOldIdCard(const std::string& pid) { return pid.size() == 9; }
+
+ordered_json frontCard(const ReferenceData& data, const std::string& pid) {
+  auto card = data.cardSide(pid, "front");
+  if (isOldIdCard(pid)) {
+    card["doe"] = "";
+    card["type"] = "CMND";
+    card["typeNew"] = "CMND";
+  }
+  return card;
 }
 
 std::string sexToGender(const std::string& sex) {
@@ -118,7 +149,8 @@ void addDocumentRoutes(Router& router) {
     saveLead(ctx.storage, lead, ex.now);
     std::string content;
     if (!acceptUpload(ex, imageRule(ctx.config, "mặt trước"), content)) return;
-    const auto card = ctx.data.cardSide(lead.pid, "front");
+    if (!readableCard(ex, ctx.config, content, "mặt trước")) return;
+    const auto card = frontCard(ctx.data, lead.pid);
     if (card.value("pid", lead.pid) != lead.pid) {
       ex.failure("OCR-01", "Số giấy tờ trên ảnh không khớp với số CMND/CCCD đã đăng ký, vui lòng kiểm tra lại.");
       return;
@@ -135,7 +167,9 @@ void addDocumentRoutes(Router& router) {
     requireStep(lead, "3-1");
     std::string content;
     if (!acceptUpload(ex, imageRule(ctx.config, "mặt sau"), content)) return;
+    if (!readableCard(ex, ctx.config, content, "mặt sau")) return;
     const auto card = ctx.data.cardSide(lead.pid, "back");
+    const std::string type = isOldIdCard(lead.pid) ? "old_back" : card.value("type", "");
     storeUpload(ctx.uploadsDir, lead.id, "back.jpg", content);
     lead.profile["pidIssueDate"] = card.value("issueDate", "");
     lead.profile["pidIssueLoc"] = card.value("issueLoc", "");
@@ -144,7 +178,7 @@ void addDocumentRoutes(Router& router) {
     ex.success("OCR-00", "Đọc thông tin mặt sau thành công",
                ordered_json{{"issueDate", card.value("issueDate", "")},
                             {"issueLoc", card.value("issueLoc", "")},
-                            {"type", card.value("type", "")}});
+                            {"type", type}});
   });
 
   router.post("user-api/lead-auth/private/api/pid/liveness", Access::Private, [&ctx](Exchange& ex) {

@@ -52,7 +52,7 @@ void addLeadInfoRoutes(Router& router) {
   });
 
   router.get("user-api/lead-auth/private/api/cardInfo", Access::Private, [&ctx](Exchange& ex) {
-    ex.success("CARD-00", "Lấy danh sách thẻ thành công", ordered_json{{"cards", ctx.data.cards()}});
+    ex.success("CARD-00", "Lấy danh sách thẻ thành công", ordered_json{{"cards", ctx.data.cardsFor(ex.currentLead().pid)}});
   });
 
   router.get("user-api/lead-auth/private/api/daoInfo", Access::Private, [&ctx](Exchange& ex) {

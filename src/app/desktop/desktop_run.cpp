@@ -10,6 +10,7 @@
 #include "../platform/camera/qt_camera_facility.h"
 #include "../platform/simulated_camera_facility.h"
 #include "../platform/url_opener.h"
+#include "../platform/web_view_setup.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -163,6 +164,7 @@ int runDesktop(int argc, char** argv) {
   const bool headless = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !hasDisplay();
   if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+  ekyc::prepareWebView();
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("ekyc"));
 

@@ -1,7 +1,9 @@
 #include "backend_fixture.h"
 
+#include "card_image.h"
 #include "step_codes.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -18,9 +20,29 @@ std::vector<std::string> keysOf(const std::string& objectText, const std::string
 }
 
 std::string jpegBytes(std::size_t size) {
-  std::string bytes = "\xFF\xD8\xFF\xE0";
-  bytes.resize(size - 2, 'j');
-  return bytes + "\xFF\xD9";
+  // A real card-sized picture, padded to the size with comment segments after its start
+  // marker; below the picture's own size only the markers are real.
+  const std::string picture = encodeGreyJpeg(320, 200);
+  if (size < picture.size() + 4) {
+    std::string bytes = "\xFF\xD8\xFF\xE0";
+    bytes.resize(size - 2, 'j');
+    return bytes + "\xFF\xD9";
+  }
+  // A comment segment is its marker (2 bytes) and a length (2 bytes) that counts itself and
+  // the up to 65533 bytes after it: 4 to 65537 bytes in all.
+  std::string padding;
+  std::size_t missing = size - picture.size();
+  while (missing >= 4) {
+    std::size_t segment = std::min<std::size_t>(missing, 65537);
+    if (missing - segment > 0 && missing - segment < 4) segment -= 4;
+    const std::size_t length = segment - 2;
+    padding += "\xFF\xFE";
+    padding += static_cast<char>(length >> 8);
+    padding += static_cast<char>(length & 0xFF);
+    padding.append(length - 2, 'j');
+    missing -= segment;
+  }
+  return picture.substr(0, 2) + padding + picture.substr(2);
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "backend_fixture.h"
+#include "card_image.h"
 
 namespace ekyc::backend::test {
 namespace {
@@ -95,6 +96,55 @@ TEST_F(BackendDocuments, WrongKindOrSizeOfFileIsRefusedAndTheStepCanBeRetried) {
   EXPECT_EQ(video.parsed()["code"], "LIV-00");
   EXPECT_EQ(keysOf(video.body, "data"), (std::vector<std::string>{"issueDate", "issueLoc"}));
   EXPECT_EQ(lastStep(token), "3-3");
+}
+
+TEST_F(BackendDocuments, PicturesThatDoNotDecodeOrAreSmallerThanTheCardWindowAreUnreadable) {
+  auto config = baseConfig();
+  config.minImageBytes = 0;  // plain grey pictures are small files
+  startBackend(config);
+  const auto token = signIn("079195000002", "0912345678");
+  completeUpTo(token, "2");
+  const std::string whole = encodeGreyJpeg(320, 200);
+  const std::string cutShort = whole.substr(0, whole.size() / 2) + "\xFF\xD9";  // markers right, scan cut
+  const std::string markersOnly = "\xFF\xD8\xFF\xE0" + std::string(4000, 'j') + "\xFF\xD9";
+  struct Case {
+    std::string content;
+    const char* code;
+  };
+  for (const auto& [content, code] : std::vector<Case>{{markersOnly, "OCR-02"},
+                                                        {cutShort, "OCR-02"},
+                                                        {encodeGreyJpeg(255, 400, 100), "OCR-03"},
+                                                        {encodeGreyJpeg(400, 159, 100), "OCR-03"}}) {
+    const auto reply = upload(kFront, content, token).parsed();
+    EXPECT_EQ(reply["status"], "FAIL") << code;
+    EXPECT_EQ(reply["code"], code);
+    EXPECT_FALSE(reply["message"].get<std::string>().empty());
+  }
+  EXPECT_EQ(lastStep(token), "3-0");
+  ASSERT_EQ(upload(kFront, encodeGreyJpeg(256, 160, 100), token).parsed()["status"], "SUCCESS") << "the smallest readable";
+  EXPECT_EQ(upload(kBack, markersOnly, token, "back.jpeg").parsed()["code"], "OCR-02");
+  EXPECT_EQ(lastStep(token), "3-1");
+}
+
+TEST_F(BackendDocuments, OldIdCardHasNoExpiryDateAndItsBackReadsOldBack) {
+  struct Case {
+    const char* pid;
+    const char* phone;
+    const char* doe;
+    const char* backType;
+  };
+  for (const auto& c : {Case{"201234567", "0912340001", "", "old_back"},
+                        Case{"079195000002", "0912340002", "02/01/2035", "CCCD_CHIP"}}) {
+    const auto token = signIn(c.pid, c.phone);
+    completeUpTo(token, "2");
+    const auto front = upload(kFront, jpegBytes(), token).parsed();
+    EXPECT_EQ(front["data"]["pid"], c.pid);
+    EXPECT_EQ(front["data"]["doe"], c.doe) << c.pid;
+    const auto back = upload(kBack, jpegBytes(), token, "back.jpeg").parsed();
+    EXPECT_EQ(back["status"], "SUCCESS");
+    EXPECT_EQ(back["data"]["type"], c.backType) << c.pid;
+    EXPECT_FALSE(back["data"]["issueDate"].get<std::string>().empty());
+  }
 }
 
 TEST_F(BackendDocuments, CardOfAnotherIdNumberIsRefused) {

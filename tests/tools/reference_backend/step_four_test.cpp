@@ -152,6 +152,18 @@ TEST_F(BackendStepFour, CardsReferrersAndCardPictures) {
   EXPECT_EQ(get(std::string(kPrivate) + "cardInfo", token_).parsed()["data"]["cards"].size(), 1u);
 }
 
+TEST_F(BackendStepFour, SomeApplicantsAreOfferedOneOrTwoCardTypesWithTheirPicturesOnly) {
+  for (const auto& [pid, count] : {std::pair{"001088000021", 1u}, std::pair{"001088000022", 2u}, std::pair{"079195000023", 3u}}) {
+    const auto token = signIn(pid, "0912345" + std::string(pid).substr(9));
+    const auto cards = get(std::string(kPrivate) + "cardInfo", token).parsed()["data"]["cards"];
+    ASSERT_EQ(cards.size(), count) << pid;
+    EXPECT_EQ(cards[0]["cardType"], "DEBIT_NAPAS") << pid;
+    for (const auto& card : cards) {
+      EXPECT_EQ(get("/user-api/lead-auth/public/api/card/images?fileName=" + card["urlImg"].get<std::string>()).status, 200);
+    }
+  }
+}
+
 TEST_F(BackendStepFour, AdditionalInformationIsCheckedThenStored) {
   completeUpTo(token_, "3-3");
   auto missing = fourPointOneBody();

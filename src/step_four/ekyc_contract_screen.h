@@ -1,0 +1,47 @@
+#pragma once
+
+#include "../app/navigation/route.h"
+#include "../app/navigation/screen_context.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace ekyc {
+
+class Navigator;
+
+// State of the contract screen: the address of the backend's contract page for this
+// applicant. The address carries the token in its query (the web view sends no headers),
+// so it is never written to a log.
+class EKycContractState : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString contractUrl READ contractUrl NOTIFY contractUrlChanged)
+  Q_PROPERTY(bool isLoadedContractUrl READ isLoadedContractUrl NOTIFY contractUrlChanged)
+
+ public:
+  explicit EKycContractState(Navigator& navigator);
+
+  const QString& contractUrl() const { return _contractUrl; }
+  bool isLoadedContractUrl() const { return _isLoadedContractUrl; }
+
+  // The base address followed by "contract?token=" and the stored token, nothing between.
+  static QString contractUrlOf(const QString& baseUrl, const QString& token);
+
+  void loadBaseUrl();
+  // "Đồng ý": back to the confirmation.
+  Q_INVOKABLE void agree();
+  // The web view's outcome, for the log (without the address).
+  Q_INVOKABLE void pageLoaded(bool succeeded, const QString& title);
+
+ signals:
+  void contractUrlChanged();
+
+ private:
+  QPointer<Navigator> _navigator;
+  QString _contractUrl;
+  bool _isLoadedContractUrl = false;
+};
+
+Route makeContractRoute(Navigator& navigator);
+
+}  // namespace ekyc

@@ -1,0 +1,84 @@
+#include "services_fixture.h"
+#include "step_four/ekyc_contract_screen.h"
+#include "walk_step_four_two.h"
+
+#include <gtest/gtest.h>
+
+namespace ekyc {
+namespace {
+
+using testing::envelopeWith;
+using testing::Json;
+
+const QByteArray kOtpSent = R"({"status":"SUCCESS","code":"OTP-05","message":"","path":"p","requestId":"r",
+  "data":{"phoneInput":"0912345678","phoneT24":"0912345678","sessionToConfirmed":"final-session","lastStep":"4-2","type":"NORMAL","jwt":""}})";
+
+class TermsTest : public testing::ServicesTest {
+ protected:
+  // Step 4.2 filled without a card, then submitted: the confirmation opens above it.
+  void openConfirmation() {
+    open();
+    tap(QStringLiteral("stepFourTwo.primeCard.1"));
+    server.enqueueJson(200, envelopeWith(Json::object()));
+    tap(QStringLiteral("stepFourTwo.submit"));
+    ASSERT_TRUE(driver.waitFor([&] { return driver.navigator().topName() == QLatin1String("EKycStepFourConfirm"); }));
+    driver.pump(50);
+  }
+  bool tapLink(const QString& paragraph, const QString& key) { return flow::tapLink(driver, paragraph, key); }
+};
+
+TEST_F(TermsTest, ConfirmWithoutOpeningAnythingAsksForTheFinalOtpAndOpensTheOtpScreen) {
+  openConfirmation();
+  server.enqueueJson(200, kOtpSent);
+  driver.tap(QStringLiteral("stepFourConfirm.confirm"));
+  ASSERT_TRUE(driver.waitFor([&] { return driver.navigator().topName() == QLatin1String("EKycOtp"); }));
+  EXPECT_TRUE(server.last().target.endsWith("registerOTP"));
+  EXPECT_TRUE(eventNames().contains(QStringLiteral("REGISTER_eKYC_TNC_SUCCESS")));
+  EXPECT_TRUE(driver.urlOpener().opened().isEmpty());
+}
+
+TEST_F(TermsTest, CancelGoesBackToStepFourPointTwoWithEveryEntryKept) {
+  open();
+  tap(QStringLiteral("stepFourTwo.primeCard.1"));
+  const QString email = QStringLiteral("stepFourTwo.email.input");
+  testing::scrollIntoView(driver, email);
+  driver.type(email, QStringLiteral(".vn"));
+  driver.tapOutside();
+  const FourPointTwoRequestModel before = request();
+  server.enqueueJson(200, envelopeWith(Json::object()));
+  tap(QStringLiteral("stepFourTwo.submit"));
+  ASSERT_TRUE(driver.waitFor([&] { return driver.navigator().topName() == QLatin1String("EKycStepFourConfirm"); }));
+  driver.tap(QStringLiteral("stepFourConfirm.cancel"));
+  ASSERT_TRUE(driver.waitFor([&] { return driver.navigator().topName() == QLatin1String("EKycStepFourPointTwo"); }));
+  EXPECT_TRUE(eventNames().contains(QStringLiteral("REGISTER_eKYC_TNC_BACK")));
+  EXPECT_EQ(request().toJson(), before.toJson());
+  EXPECT_EQ(text(email), QStringLiteral("an.nguyen@example.vn.vn"));
+  EXPECT_EQ(notifier().openPrimeCard(), 1);
+}
+
+TEST_F(TermsTest, EachDocumentLinkShowsTheToastWhenNothingCanOpenIt) {
+  openConfirmation();
+  driver.urlOpener().setCanOpen(false);
+  for (const char* key : {"account", "debitCard", "eBanking"}) {
+    toasts.clear();
+    ASSERT_TRUE(tapLink(QStringLiteral("stepFourConfirm.documents"), QString::fromLatin1(key))) << key;
+    EXPECT_EQ(toasts, (std::vector<testing::ShownToast>{{QStringLiteral("Lỗi không tìm thấy Zabrel IXO"), false}})) << key;
+    dismissToasts();
+    EXPECT_EQ(driver.navigator().topName(), QStringLiteral("EKycStepFourConfirm"));
+  }
+  driver.urlOpener().setCanOpen(true);
+  ASSERT_TRUE(tapLink(QStringLiteral("stepFourConfirm.documents"), QStringLiteral("debitCard")));
+  ASSERT_EQ(driver.urlOpener().opened().size(), 1);
+  EXPECT_TRUE(driver.urlOpener().opened().front().toString().endsWith(QStringLiteral(".pdf")));
+}
+
+TEST_F(TermsTest, TheContractAddressIsTheBaseAddressThenContractAndTheTokenWithNothingBetween) {
+  EXPECT_EQ(EKycContractState::contractUrlOf(QStringLiteral("http://127.0.0.1:8080/"), QStringLiteral("a.b.c")),
+            QStringLiteral("http://127.0.0.1:8080/contract?token=a.b.c"));
+  // A base address without its slash gets none added.
+  EXPECT_EQ(EKycContractState::contractUrlOf(QStringLiteral("http://h"), QStringLiteral("t")),
+            QStringLiteral("http://hcontract?token=t"));
+}
+
+}  // namespace
+}  // namespace ekyc
