@@ -169,12 +169,12 @@ TEST_F(FlowRunnerTest, TheContractCheckReportsAPlantedDeviationAndNothingOnAClea
   EXPECT_NE(deviations[0]["problem"].get<std::string>().find("missing"), std::string::npos);
 }
 
-// Resumed in step 3: the front camera films a face photo, the video is recorded, uploaded
+// Resumed in step 3: the front camera films a face picture, the video is recorded, uploaded
 // and accepted, and the walk goes on to step 4.1, with a screenshot of every state.
 TEST_F(FlowRunnerTest, TheLivenessApplicantRecordsTheVideoAndLandsOnStepFourPointOne) {
   flow::Scenario scenario = freshScenario();
   scenario.resumeAt = QStringLiteral("3-2");
-  scenario.faceScene = QStringLiteral(EKYC_TEST_SAMPLES "/face_clean.ppm");
+  scenario.faceScene = QStringLiteral(EKYC_TEST_SAMPLES "/face_picture.ppm");
   scenario.endScreen = QStringLiteral("EKycStepFourPointOne");
   const flow::RunResult result = run(scenario);
   ASSERT_TRUE(result.reachedEnd) << result.failure.toStdString();

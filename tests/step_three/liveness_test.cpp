@@ -6,7 +6,6 @@
 #include "step_three/ekyc_step_three_liveness_notifier.h"
 
 #include <QFile>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -44,7 +43,7 @@ class LivenessTest : public testing::FlowTest {
 
   void SetUp() override {
     EKycStepThreeLiveness::setTimingsForTest(timings);
-    driver.cameraFacility().setSensorSize(QSize(320, 240));
+    driver.cameraFacility().setSensorSize(sensorSize);
     FlowTest::SetUp();
     driver.navigator().pushNamed(QStringLiteral("EKycStepThreeLiveness"));
     ASSERT_TRUE(driver.waitFor([&] { return screen() && screen()->isCameraReady(); }));
@@ -98,6 +97,7 @@ class LivenessTest : public testing::FlowTest {
   void press(const QString& button) { ASSERT_TRUE(driver.tap(QStringLiteral("alertDialog.button:") + button)); }
 
   LivenessTimings timings = testTimings();
+  QSize sensorSize{320, 240};
 };
 
 TEST_F(LivenessTest, TheRecordControlStartsRecordingOnlyWhenReady) {
@@ -316,6 +316,8 @@ class LivenessFaceTest : public LivenessTest {
   void SetUp() override {
     timings.runFaceValidation = true;
     timings.clock = std::chrono::steady_clock::now;
+    // A phone's 16:9 video sensor: a tall screen shows most of the picture's width.
+    sensorSize = QSize(640, 360);
     LivenessTest::SetUp();
   }
   void film(const QImage& picture) {
@@ -329,21 +331,13 @@ class LivenessFaceTest : public LivenessTest {
 };
 
 TEST_F(LivenessFaceTest, ARealFaceEnablesTheButtonAndTwoFacesDisableIt) {
-  // A crop of a public-domain photo (its notice lies beside it).
-  const QImage face = sample("face_clean.ppm");
-  film(face);
+  // Whole front-camera pictures of people no model was trained on (their notice lies beside
+  // them): one face where the oval is, then two faces side by side.
+  film(sample("face_picture.ppm"));
   ASSERT_TRUE(driver.waitFor([&] { return buttonState() == Notifier::kReady; }, 20000)) << qPrintable(message());
   EXPECT_EQ(message(), QStringLiteral("Vui lòng ấn nút quay"));
 
-  // Side by side in the middle of an upright picture, where the oval is.
-  QImage two(600, 800, QImage::Format_RGB32);
-  two.fill(Qt::lightGray);
-  QPainter painter(&two);
-  const QImage half = face.scaledToWidth(295, Qt::SmoothTransformation);
-  painter.drawImage(QPointF(4, 400 - half.height() / 2.0), half);
-  painter.drawImage(QPointF(301, 400 - half.height() / 2.0), half);
-  painter.end();
-  film(two);
+  film(sample("two_faces_picture.ppm"));
   ASSERT_TRUE(driver.waitFor([&] { return message() == QStringLiteral("Xuất hiện nhiều khuôn mặt trong hình"); },
                              20000))
       << message().toStdString();

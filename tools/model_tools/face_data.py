@@ -13,7 +13,8 @@ never used for training. Each scene is a crop of the guide frame's shape (width 
 0.7 to 1.2) in which the face box spans 30 to 92 % of the width, anywhere the box stays
 inside, turned up to 15 degrees, mirrored or not, with a drawn occlusion for the covered
 classes; then a head turn (a perspective squeeze), lighting and colour changes, a lower
-resolution, blur, noise and JPEG, and the runtime's nearest-neighbour resize. A fifth of
+resolution, blur, noise and JPEG, a phone's auto exposure (a dark capture is brought up,
+noise and all), and the runtime's nearest-neighbour resize. A fifth of
 the COVER scenes are instead a clean face cut by the crop edge (a third to a half of the box
 outside).
 """
@@ -148,7 +149,7 @@ def camera_picture(rng, face, frac, shift=(0.0, 0.0), aspect=9 / 16, width=360):
     picture = synth.background(rng, size)
     picture.paste(photo, (-x0, -y0))
     picture = picture.resize((width, int(round(width / aspect))), Image.BILINEAR)
-    return synth.camera_look(picture, rng, blur=1.0, noise=5.0)
+    return synth.auto_exposure(synth.camera_look(picture, rng, blur=1.0, noise=5.0), rng)
 
 
 def _head_turn(img, rng):
@@ -301,7 +302,7 @@ def scene(rng, face, label, frac=None, angle=None, width=224, cut_share=0.0):
     img = _head_turn(img, rng)
     img = _lighting(img, rng)
     img = _low_resolution(img, rng)
-    return synth.camera_look(img, rng, blur=1.5, noise=8.0)
+    return synth.auto_exposure(synth.camera_look(img, rng, blur=1.5, noise=8.0), rng)
 
 
 def _init(faces, cut_share):

@@ -16,7 +16,7 @@ trained on these people. Seed 3 is neither the training nor the held-out seed.
 - heldout/size_<percent>_<k>.ppm: guide-frame crops (160 pixels wide) of two held-out faces
   whose box spans 25, 50 and 85 % of the crop's width;
 - face_picture.ppm: a whole upright front-camera picture (360 x 640) cut from a held-out
-  photo, the face 75 % of its width where the liveness screen's oval lies;
+  photo, the face 66 % of its width where the liveness screen's oval lies;
 - two_faces_picture.ppm: two held-out faces side by side in one such picture, each filling
   its half;
 - heldout/photo_<k>.ppm: windows of real photos without a card from sources the card model
@@ -78,7 +78,7 @@ def main():
             synth.write_ppm(os.path.join(heldout, f"size_{percent}_{k}.ppm"),
                             np.asarray(img.resize((160, int(160 * img.height / img.width)), Image.BILINEAR)))
     rng = np.random.default_rng(SEED * 1_000_003 + 30_000)
-    picture = face_data.camera_picture(rng, picked[PICTURE_FACE], 0.75)
+    picture = face_data.camera_picture(rng, picked[PICTURE_FACE], 0.66)
     synth.write_ppm(os.path.join(args.out, "face_picture.ppm"), np.asarray(picture))
     two = Image.new("RGB", picture.size)
     for n, face in enumerate(picked[k] for k in TWO_FACES):

@@ -15,10 +15,11 @@ itself (the ekyc-sdk tool's face and card commands), and writes the model cards'
   0.25 for a face as wide as tall), clean and with each occlusion, judged as the liveness
   screen would (detector, classifier, size rule).
 - Camera pictures: held-out faces in whole upright front-camera pictures (9:16, cut straight
-  from the photo), the face 65, 75 or 85 % of the picture's width, centred on the oval or
-  moved 8 % of the width sideways or 5 % of the height up or down, judged as the liveness
-  screen on a 400 x 800 screen would (the oval guide frame cut from the picture first): how
-  often a clean face is VALID, and how many faces keep one verdict over all 15 framings.
+  from the photo), the face 60, 66 or 72 % of the picture's width (73 to 88 % of what a
+  390 x 844 screen shows of it), centred on the oval or moved 8 % of the width sideways or
+  5 % of the height up or down, judged as the liveness screen on the module's default
+  390 x 844 screen would (the oval guide frame cut from the picture first): how often a
+  clean face is VALID, and how many faces keep one verdict over all 15 framings.
 - Card classifier: windows of the guide frame's shape cut from real non-card photos of
   sources training never used, at several scales.
 The crops are kept in OUT_DIR, and OUT_DIR/report.json holds the figures.
@@ -126,7 +127,7 @@ def measure_liveness(faces, rng, out, cli, per_face, model_dirs):
     return tables
 
 
-PICTURE_SIZES = [0.65, 0.75, 0.85]
+PICTURE_SIZES = [0.6, 0.66, 0.72]
 PICTURE_SHIFTS = [(0, 0), (-0.08, 0), (0.08, 0), (0, -0.05), (0, 0.05)]
 
 
@@ -142,7 +143,7 @@ def measure_pictures(faces, rng, out, cli, model_dirs):
                 _save(face_data.camera_picture(rng, face, frac, shift), os.path.join(folder, name))
     tables = {}
     for models in model_dirs:
-        args = [cli, "face", folder, "--json", "--screen", "400x800"] + (["--models", models] if models else [])
+        args = [cli, "face", folder, "--json", "--screen", "390x844"] + (["--models", models] if models else [])
         records = {os.path.basename(r["image"]): r for r in json.loads(
             subprocess.run(args, check=True, capture_output=True, text=True).stdout)}
         verdicts = {}
@@ -204,7 +205,7 @@ def print_tables(report):
                   f"{row['model_top_valid']} ({row['model_top_valid'] / n:.0%}) |")
         print()
     for models, row in report.get("pictures", {}).items():
-        print(f"Whole camera pictures ({models}; 400 x 800 screen, 15 framings per face)\n")
+        print(f"Whole camera pictures ({models}; 390 x 844 screen, 15 framings per face)\n")
         results = ", ".join(f"`{k}` {v}" for k, v in row["results"].items())
         print(f"| pictures | judged VALID | all results | faces | VALID in all 15 framings | one verdict in all 15 |\n"
               f"|---|---|---|---|---|---|\n| {row['pictures']} | {row['valid']} ({row['valid'] / row['pictures']:.0%}) | "

@@ -184,6 +184,17 @@ def camera_look(image, rng, blur=1.2, noise=6.0):
     return Image.open(io.BytesIO(buf.getvalue())).convert("RGB")
 
 
+def auto_exposure(image, rng, darkest=80.0):
+    """A phone camera's auto exposure: a capture whose mean is below `darkest` is brought up
+    to a mean of `darkest` to 1.4 times that, its noise and compression with it (gain at most 4)."""
+    a = np.asarray(image, np.float32)
+    mean = float(a.mean())
+    if mean >= darkest:
+        return image
+    gain = min(4.0, rng.uniform(darkest, 1.4 * darkest) / max(mean, 1.0))
+    return Image.fromarray(np.clip(a * gain, 0, 255).astype(np.uint8))
+
+
 def nearest_resize(image, width, height):
     """The runtime's resize: source pixel floor(x * src / dst) for every target pixel."""
     a = np.asarray(image)

@@ -114,6 +114,21 @@ TEST_F(EkycSdkCli, FaceJudgementPassesTheCleanFaceAndNotTheMaskedOne) {
   EXPECT_FALSE(none.json()["liveness"].contains("scores"));
 }
 
+// Whole front-camera pictures of held-out people on the module's default screen: the oval
+// is cut from the picture first, and the face count looks at the whole picture.
+TEST_F(EkycSdkCli, FaceFramesWholeCameraPicturesAsTheLivenessScreenDoes) {
+  const CliRun one = run({"face", (kSamples / "face_picture.ppm").string(), "--screen", "390x844"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(one.json()["inside"].size(), 1U);
+  EXPECT_EQ(one.json()["liveness"]["result"], "VALID");
+
+  const CliRun two = run({"face", (kSamples / "two_faces_picture.ppm").string(), "--screen", "390x844"});
+  ASSERT_EQ(two.status, 0) << two.err;
+  EXPECT_EQ(two.json()["faces"].size(), 2U);
+  EXPECT_EQ(two.json()["detection"]["result"], "TWO_FACE");
+  EXPECT_EQ(two.json()["liveness"]["result"], "TWO_FACE");
+}
+
 // A folder: one row per image file in name order (other files ignored), an unreadable image
 // reported in its row without stopping the rest, and a count of the results.
 TEST_F(EkycSdkCli, FaceJudgesAFolderOfPhotosIntoATable) {
