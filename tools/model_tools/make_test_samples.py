@@ -11,8 +11,9 @@ trained on these people. Seed 3 is neither the training nor the held-out seed.
 - coffee.ppm: scikit-image's coffee cup photo, a real photo without a face;
 - face_clean.ppm, face_hand.ppm, face_mask.ppm: one guide-frame crop of a held-out face,
   clean and with a drawn hand and face mask, at the liveness model's input size;
-- heldout/face_<CLASS>_<k>.ppm: guide-frame crops of four held-out faces, each clean and with
-  each occlusion, the face spanning 65 to 80 % of the crop, at the liveness model's input;
+- heldout/face_<CLASS>_<k>.ppm: guide-frame crops of each of the ten held-out faces (k 0 to
+  9) with each occlusion, and two clean ones (face_VALID_<k>a.ppm, face_VALID_<k>b.ppm), the
+  face spanning 65 to 80 % of the crop, at the liveness model's input;
 - heldout/size_<percent>_<k>.ppm: guide-frame crops (160 pixels wide) of two held-out faces
   whose box spans 25, 50 and 85 % of the crop's width;
 - face_picture.ppm: a whole upright front-camera picture (360 x 640) cut from a held-out
@@ -66,10 +67,11 @@ def main():
 
     for label, name in ((0, "clean"), (1, "hand"), (2, "mask")):
         synth.write_ppm(os.path.join(args.out, f"face_{name}.ppm"), liveness_sample(picked[0], label, SEED * 1_000_003))
-    for k, face in enumerate(picked):
+    for k, face in enumerate(faces):
         for label, cls in enumerate(face_data.CLASSES):
-            synth.write_ppm(os.path.join(heldout, f"face_{cls}_{k}.ppm"),
-                            liveness_sample(face, label, SEED * 1_000_003 + 1_000 * k + label + 1))
+            for n in range(2 if cls == "VALID" else 1):
+                synth.write_ppm(os.path.join(heldout, f"face_{cls}_{k}{'ab'[n] if cls == 'VALID' else ''}.ppm"),
+                                liveness_sample(face, label, SEED * 1_000_003 + 1_000 * k + 100 * n + label + 1))
     for k, face in enumerate(picked[1:3]):
         for percent in (25, 50, 85):
             rng = np.random.default_rng(SEED * 1_000_003 + 10_000 + 100 * k + percent)

@@ -167,11 +167,12 @@ TEST_F(ShippedModels, CardClassifierIsRightOnGeneratedCardsOfEveryClass) {
   EXPECT_GE(right, 24) << "misclassified:" << list;
 }
 
-// Four held-out faces, clean and with each occlusion, judged as the liveness screen judges
-// them (detector on the crop, classifier, size rule) and by the classifier alone (a covered
-// face the detector misses is rejected by the screen whatever the classifier says). The
-// goals are 0.9 of clean faces VALID and 0.9 of covered ones not, so one miss is allowed
-// among the four clean and two among the sixteen covered, for each way of judging.
+// All ten held-out faces, twice clean and once with each occlusion, judged as the liveness
+// screen judges them (detector on the crop, classifier, size rule) and by the classifier
+// alone (a covered face the detector misses is rejected by the screen whatever the
+// classifier says). The goals, measured on 180 clean and 400 covered crops by the model
+// tools, are 0.9 of clean faces VALID and 0.9 of covered ones not; on these 20 clean and
+// 40 covered samples each way of judging must reach 0.85 and 0.9.
 TEST_F(ShippedModels, LivenessPassesHeldOutCleanFacesAndRejectsCoveredOnes) {
   Detector detector;
   FaceLiveness liveness;
@@ -179,34 +180,40 @@ TEST_F(ShippedModels, LivenessPassesHeldOutCleanFacesAndRejectsCoveredOnes) {
   waitLoaded(liveness);
   int judgedRight[2] = {0, 0};  // [covered, clean]
   int classifiedRight[2] = {0, 0};
+  int samples[2] = {0, 0};
   std::string misses;
   for (const char* kind : {"VALID", "HAND", "MASK", "SUNGLASSES", "COVER"}) {
     const bool clean = std::string_view(kind) == "VALID";
-    for (int k = 0; k < 4; ++k) {
-      const std::string file = std::string("face_") + kind + "_" + std::to_string(k) + ".ppm";
-      const RgbaImage crop = testing::readPpm(kHeldOut / file);
-      const auto inside = detector.predict(crop);
-      const auto scores = liveness.predict(crop);
-      ASSERT_TRUE(inside && scores) << file;
-      const FaceValidationClass judged =
-          judgeFaceLiveness(*inside, *inside, inside->size() == 1 ? scores : std::nullopt, 0.25);
-      const auto top = static_cast<FaceValidationClass>(maxIndex(*scores));
-      if ((judged == FaceValidationClass::VALID) == clean) {
-        ++judgedRight[clean];
-      } else {
-        misses += "\n  " + file + " judged " + std::string(name(judged));
-      }
-      if ((top == FaceValidationClass::VALID) == clean) {
-        ++classifiedRight[clean];
-      } else {
-        misses += "\n  " + file + " classified " + std::string(name(top));
+    for (int k = 0; k < 10; ++k) {
+      for (const char* suffix : clean ? std::vector<const char*>{"a", "b"} : std::vector<const char*>{""}) {
+        const std::string file = std::string("face_") + kind + "_" + std::to_string(k) + suffix + ".ppm";
+        const RgbaImage crop = testing::readPpm(kHeldOut / file);
+        const auto inside = detector.predict(crop);
+        const auto scores = liveness.predict(crop);
+        ASSERT_TRUE(inside && scores) << file;
+        ++samples[clean];
+        const FaceValidationClass judged =
+            judgeFaceLiveness(*inside, *inside, inside->size() == 1 ? scores : std::nullopt, 0.25);
+        const auto top = static_cast<FaceValidationClass>(maxIndex(*scores));
+        if ((judged == FaceValidationClass::VALID) == clean) {
+          ++judgedRight[clean];
+        } else {
+          misses += "\n  " + file + " judged " + std::string(name(judged));
+        }
+        if ((top == FaceValidationClass::VALID) == clean) {
+          ++classifiedRight[clean];
+        } else {
+          misses += "\n  " + file + " classified " + std::string(name(top));
+        }
       }
     }
   }
-  EXPECT_GE(judgedRight[1], 3) << misses;
-  EXPECT_GE(judgedRight[0], 14) << misses;
-  EXPECT_GE(classifiedRight[1], 3) << misses;
-  EXPECT_GE(classifiedRight[0], 14) << misses;
+  ASSERT_EQ(samples[1], 20);
+  ASSERT_EQ(samples[0], 40);
+  EXPECT_GE(judgedRight[1], 17) << misses;
+  EXPECT_GE(judgedRight[0], 36) << misses;
+  EXPECT_GE(classifiedRight[1], 17) << misses;
+  EXPECT_GE(classifiedRight[0], 36) << misses;
 }
 
 TEST_F(ShippedModels, LivenessTellsACleanFaceFromTheSameFaceCovered) {
