@@ -48,8 +48,9 @@ def _save(img, path):
     return path
 
 
-def _face_records(cli, folder, models):
+def _face_records(cli, folder, models, screen=None):
     args = [cli, "face", folder, "--json"] + (["--models", models] if models else [])
+    args += ["--screen", screen] if screen else []
     out = subprocess.run(args, check=True, capture_output=True, text=True).stdout
     return {os.path.basename(r["image"]): r for r in json.loads(out)}
 
@@ -134,18 +135,16 @@ PICTURE_SHIFTS = [(0, 0), (-0.08, 0), (0.08, 0), (0, -0.05), (0, 0.05)]
 def measure_pictures(faces, rng, out, cli, model_dirs):
     folder = os.path.join(out, "pictures")
     os.makedirs(folder, exist_ok=True)
+    framings = [(frac, n, shift) for frac in PICTURE_SIZES for n, shift in enumerate(PICTURE_SHIFTS)]
     names = {}
     for k, face in enumerate(faces):
-        for frac in PICTURE_SIZES:
-            for n, shift in enumerate(PICTURE_SHIFTS):
-                name = f"f{k:02d}_s{int(frac * 100)}_{n}.png"
-                names[name] = k
-                _save(face_data.camera_picture(rng, face, frac, shift), os.path.join(folder, name))
+        for frac, n, shift in framings:
+            name = f"f{k:02d}_s{int(frac * 100)}_{n}.png"
+            names[name] = k
+            _save(face_data.camera_picture(rng, face, frac, shift), os.path.join(folder, name))
     tables = {}
     for models in model_dirs:
-        args = [cli, "face", folder, "--json", "--screen", "390x844"] + (["--models", models] if models else [])
-        records = {os.path.basename(r["image"]): r for r in json.loads(
-            subprocess.run(args, check=True, capture_output=True, text=True).stdout)}
+        records = _face_records(cli, folder, models, screen="390x844")
         verdicts = {}
         for name, k in names.items():
             verdicts.setdefault(k, []).append(records[name]["liveness"]["result"])
