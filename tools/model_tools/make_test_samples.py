@@ -18,8 +18,8 @@ trained on these people. Seed 3 is neither the training nor the held-out seed.
   whose box spans 25, 50 and 85 % of the crop's width;
 - face_picture.ppm: a whole upright front-camera picture (360 x 640) cut from a held-out
   photo, the face 66 % of its width where the liveness screen's oval lies;
-- two_faces_picture.ppm: two held-out faces side by side in one such picture, each filling
-  its half;
+- two_faces_picture.ppm: two held-out faces side by side in one such picture, each three
+  quarters of its half's width;
 - heldout/photo_<k>.ppm: windows of real photos without a card from sources the card model
   never saw, at the card model's input size.
 """
@@ -36,8 +36,11 @@ import measure_models
 import synth
 
 SEED = 3
-PICTURE_FACE = 1  # which of the four picked held-out faces the camera picture shows
-TWO_FACES = (1, 2)
+# The held-out faces (face_data.locate_faces order) the camera pictures show: the one face is
+# the one whose verdict held over every framing of the model cards' picture table, so the
+# screen tests do not sit on a knife-edge of the model.
+PICTURE_FACE = 6
+TWO_FACES = (6, 8)
 
 
 def main():
@@ -80,11 +83,11 @@ def main():
             synth.write_ppm(os.path.join(heldout, f"size_{percent}_{k}.ppm"),
                             np.asarray(img.resize((160, int(160 * img.height / img.width)), Image.BILINEAR)))
     rng = np.random.default_rng(SEED * 1_000_003 + 30_000)
-    picture = face_data.camera_picture(rng, picked[PICTURE_FACE], 0.66)
+    picture = face_data.camera_picture(rng, faces[PICTURE_FACE], 0.66)
     synth.write_ppm(os.path.join(args.out, "face_picture.ppm"), np.asarray(picture))
     two = Image.new("RGB", picture.size)
-    for n, face in enumerate(picked[k] for k in TWO_FACES):
-        half = face_data.camera_picture(rng, face, 0.85, aspect=picture.width / 2 / picture.height, width=picture.width // 2)
+    for n, face in enumerate(faces[k] for k in TWO_FACES):
+        half = face_data.camera_picture(rng, face, 0.75, aspect=picture.width / 2 / picture.height, width=picture.width // 2)
         two.paste(half, (n * picture.width // 2, 0))
     synth.write_ppm(os.path.join(args.out, "two_faces_picture.ppm"), np.asarray(two))
     rng = np.random.default_rng(SEED * 1_000_003 + 20_000)
