@@ -5,7 +5,7 @@
 #include "otp_service.h"
 #include "reference_data.h"
 #include "scenarios.h"
-#include "special_numbers.h"
+#include "number_catalogue.h"
 #include "storage.h"
 #include "token_service.h"
 
@@ -23,7 +23,7 @@ struct BackendContext {
   TokenService& tokens;
   OtpService& otp;
   const ReferenceData& data;
-  const SpecialNumberCatalogue& catalogue;
+  const NumberCatalogue& catalogue;
   ScenarioControls& scenarios;
   std::string sealingKey;  // 32 bytes: security answers are kept encrypted with it
   std::filesystem::path uploadsDir;

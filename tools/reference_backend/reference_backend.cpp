@@ -73,7 +73,7 @@ struct BackendParts {
   TokenService tokens;
   OtpService otp;
   ReferenceData data;
-  SpecialNumberCatalogue catalogue;
+  NumberCatalogue catalogue;
   ScenarioControls scenarios;
   BackendContext context;
   httplib::Server server;

@@ -13,7 +13,7 @@ namespace {
 
 using nlohmann::ordered_json;
 
-ordered_json dataItem(const SpecialNumber& n) {
+ordered_json dataItem(const OfferedNumber& n) {
   return {{"account", n.account},         {"onlineFeeAmount", n.onlineFeeAmount},
           {"offlineFeeAmount", n.offlineFeeAmount}, {"feeCurrency", n.feeCurrency},
           {"vatAmount", n.vatAmount},     {"vipCode", n.vipCode}};
@@ -34,7 +34,7 @@ bool choiceIsFixed(const LeadRecord& lead) { return hasReached(lead.lastStep, "3
 constexpr const char* kChoiceFixedMessage =
     "Quý khách đã bắt đầu xác thực giấy tờ nên không thể thay đổi số tài khoản đã chọn.";
 
-void releaseSpecialNumber(LeadRecord& lead) {
+void releaseChosenNumber(LeadRecord& lead) {
   lead.type = "NORMAL";
   lead.accountNumber.clear();
   lead.profile.erase("selection");
@@ -52,23 +52,23 @@ void addAccountNumberRoutes(Router& router) {
     body.flag("isPhone");
     auto& lead = ex.currentLead();
     requireStep(lead, "1");
-    const auto lengths = SpecialNumberCatalogue::parseRange(range);
+    const auto lengths = NumberCatalogue::parseRange(range);
     if (!lengths) {
       ex.failure("ACC-01", "Loại số tài khoản tìm kiếm không hợp lệ.");
       return;
     }
-    if (!SpecialNumberCatalogue::isValidSuffix(suffix)) {
+    if (!NumberCatalogue::isValidSuffix(suffix)) {
       ex.failure("ACC-01", "Vui lòng nhập số đuôi mong muốn gồm 1 đến 15 chữ số.");
       return;
     }
-    if (!SpecialNumberCatalogue::coversAnyLength(*lengths)) {
+    if (!NumberCatalogue::coversAnyLength(*lengths)) {
       ex.failure("ACC-04", "Số tài khoản từ 13 đến 15 ký tự vui lòng đăng ký tại quầy giao dịch của Zabrel.");
       return;
     }
     const auto heldList = ctx.storage.specialNumbersHeldByOthers(lead.id);
     const std::set<std::string> held(heldList.begin(), heldList.end());
     ordered_json groups = ordered_json::object();
-    for (int n = SpecialNumberCatalogue::kShortest; n <= SpecialNumberCatalogue::kLongest; ++n) {
+    for (int n = NumberCatalogue::kShortest; n <= NumberCatalogue::kLongest; ++n) {
       groups["vip" + std::to_string(n)] = ordered_json::array();
     }
     nlohmann::json offers = nlohmann::json::array();
@@ -142,7 +142,7 @@ void addAccountNumberRoutes(Router& router) {
       ex.failure("ACC-05", kChoiceFixedMessage);
       return;
     }
-    releaseSpecialNumber(lead);
+    releaseChosenNumber(lead);
     advanceTo(lead, "2");
     saveLead(ctx.storage, lead, ex.now);
     ex.success("ACC-00", "Quý khách sẽ được cấp số tài khoản thông thường");

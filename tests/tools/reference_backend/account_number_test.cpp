@@ -1,6 +1,6 @@
 #include "backend_fixture.h"
 
-#include "special_numbers.h"
+#include "number_catalogue.h"
 
 #include <map>
 #include <string_view>
@@ -22,8 +22,8 @@ class BackendAccountNumbers : public BackendTest {
   json leadInfo(const std::string& token) { return get(std::string(kPrivate) + "leadInfo", token).parsed()["data"]; }
 };
 
-TEST(BackendSpecialNumbers, SameSearchSameNumbersAllEndingInTheTailWithinTheLengths) {
-  const SpecialNumberCatalogue catalogue;
+TEST(BackendNumberCatalogue, SameSearchSameNumbersAllEndingInTheTailWithinTheLengths) {
+  const NumberCatalogue catalogue;
   const auto first = catalogue.search({3, 6}, "68", {});
   const auto again = catalogue.search({3, 6}, "68", {});
   ASSERT_EQ(first.size(), 12u);  // three per length
@@ -39,8 +39,8 @@ TEST(BackendSpecialNumbers, SameSearchSameNumbersAllEndingInTheTailWithinTheLeng
   EXPECT_TRUE(catalogue.search({3, 6}, "0123", {}).size() == 6u) << "a 4-digit number may not start with 0";
 }
 
-TEST(BackendSpecialNumbers, FeesFollowTheLengthAndEveryLengthOffersAFreeAndAPaidNumber) {
-  const SpecialNumberCatalogue catalogue;
+TEST(BackendNumberCatalogue, FeesFollowTheLengthAndEveryLengthOffersAFreeAndAPaidNumber) {
+  const NumberCatalogue catalogue;
   // Counter fee by length, in the fee table's bands; online 80 % of it or free; VAT 10 % of online.
   const std::pair<int, long long> counterFees[] = {{3, 300'000'000}, {4, 200'000'000}, {6, 50'000'000},
                                                    {7, 30'000'000},  {9, 12'000'000},  {12, 1'000'000}};
@@ -51,12 +51,14 @@ TEST(BackendSpecialNumbers, FeesFollowTheLengthAndEveryLengthOffersAFreeAndAPaid
       const long long offline = std::stoll(n.offlineFeeAmount);
       const long long online = std::stoll(n.onlineFeeAmount);
       for (const auto& [length, fee] : counterFees) {
-        if (n.length == length) EXPECT_EQ(offline, fee) << n.account;
+        if (n.length == length) {
+          EXPECT_EQ(offline, fee) << n.account;
+        }
       }
       EXPECT_TRUE(online == 0 || online == offline * 8 / 10) << n.account;
       EXPECT_DOUBLE_EQ(n.vatAmount, static_cast<double>(online) / 10) << n.account;
       EXPECT_EQ(n.vipCode == "FREE", online == 0) << n.account;
-      EXPECT_EQ(SpecialNumberCatalogue::priced(n.account).onlineFeeAmount, n.onlineFeeAmount) << "a price per number";
+      EXPECT_EQ(NumberCatalogue::priced(n.account).onlineFeeAmount, n.onlineFeeAmount) << "a price per number";
       (online == 0 ? freeAndPaid[n.length].first : freeAndPaid[n.length].second)++;
     }
     for (const auto& [length, counts] : freeAndPaid) {

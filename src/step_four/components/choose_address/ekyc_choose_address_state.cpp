@@ -1,30 +1,17 @@
 #include "ekyc_choose_address_state.h"
 
-#include "province_tree.h"
-
 namespace ekyc {
 
 EKycChooseAddressState::EKycChooseAddressState(Navigator& navigator, EKycChooseAddress parameters, QObject* parent)
-    : PickerBlock(navigator, parent),
+    : ProvinceDistrictBlock(navigator, std::move(parameters.provinces), parameters.provinceCode,
+                            parameters.districtCode, parent),
       _parameters(std::move(parameters)),
-      _provinceText(QString::fromUtf8(kUnchosen)),
-      _districtText(_provinceText),
-      _wardText(_provinceText) {
+      _wardText(QString::fromUtf8(kUnchosen)) {
   const auto& p = _parameters;
-  _provinceList = provinceRows(p.provinces);
-  // The start codes may name a district or ward of any province; the first match shows.
-  for (const auto& province : p.provinces) {
-    if (!p.provinceCode.isEmpty() && province.provinceCode == p.provinceCode) {
-      _provinceCode = province.provinceCode;
-      _provinceText = province.provinceName;
-    }
-    if (p.districtCode.isEmpty()) continue;
+  if (p.districtCode.isEmpty() || p.wardCode.isEmpty()) return;
+  // The start ward may lie in any district of any province; the last match shows.
+  for (const auto& province : provinces()) {
     for (const auto& district : province.districtsInfos) {
-      if (district.districtCode == p.districtCode) {
-        _districtCode = district.districtCode;
-        _districtText = district.districtName;
-      }
-      if (p.wardCode.isEmpty()) continue;
       for (const auto& ward : district.wardsInfos) {
         if (ward.wardCode == p.wardCode) {
           _wardCode = ward.wardCode;
@@ -35,20 +22,11 @@ EKycChooseAddressState::EKycChooseAddressState(Navigator& navigator, EKycChooseA
   }
 }
 
-const ProvinceInfos* EKycChooseAddressState::chosenProvince() const {
-  return province_tree::province(_parameters.provinces, _provinceCode);
-}
-
 QCoro::Task<void> EKycChooseAddressState::openProvince() {
   QPointer<EKycChooseAddressState> self(this);
-  const auto chosen = co_await pick(_provinceList);
+  const auto chosen = co_await pickProvince();
   if (!chosen || !self) co_return;
-  _provinceCode = chosen->code;
-  const auto* province = chosenProvince();
-  _districtList = province ? districtRows(province->districtsInfos) : SearchableRows{};
   _wardList.clear();
-  _provinceText = chosen->name;
-  _districtText = QString::fromUtf8(kUnchosen);
   _wardText = QString::fromUtf8(kUnchosen);
   emit rowsChanged();
   if (_parameters.onProvinceSelected) _parameters.onProvinceSelected(*chosen);
@@ -56,15 +34,10 @@ QCoro::Task<void> EKycChooseAddressState::openProvince() {
 
 QCoro::Task<void> EKycChooseAddressState::openDistrict() {
   QPointer<EKycChooseAddressState> self(this);
-  if (_districtList.empty()) {
-    if (const auto* province = chosenProvince()) _districtList = districtRows(province->districtsInfos);
-  }
-  const auto chosen = co_await pick(_districtList);
+  const auto chosen = co_await pickDistrict();
   if (!chosen || !self) co_return;
-  _districtCode = chosen->code;
-  const auto* district = province_tree::district(chosenProvince(), _districtCode);
+  const auto* district = chosenDistrict();
   _wardList = district ? wardRows(district->wardsInfos) : SearchableRows{};
-  _districtText = chosen->name;
   _wardText = QString::fromUtf8(kUnchosen);
   emit rowsChanged();
   if (_parameters.onDistrictSelected) _parameters.onDistrictSelected(*chosen);
@@ -73,9 +46,7 @@ QCoro::Task<void> EKycChooseAddressState::openDistrict() {
 QCoro::Task<void> EKycChooseAddressState::openWard() {
   QPointer<EKycChooseAddressState> self(this);
   if (_wardList.empty()) {
-    if (const auto* district = province_tree::district(chosenProvince(), _districtCode)) {
-      _wardList = wardRows(district->wardsInfos);
-    }
+    if (const auto* district = chosenDistrict()) _wardList = wardRows(district->wardsInfos);
   }
   const auto chosen = co_await pick(_wardList);
   if (!chosen || !self) co_return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "picker_block.h"
+#include "province_district_block.h"
 
 #include <functional>
 #include <vector>
@@ -24,23 +24,15 @@ struct EKycChooseAddress {
 // State of an address block (province, district, ward and the detail line). Made once
 // when the block is first shown; later changes of the parent's codes are not read again,
 // the rows show the block's own choices.
-class EKycChooseAddressState : public PickerBlock {
+class EKycChooseAddressState : public ProvinceDistrictBlock {
   Q_OBJECT
-  Q_PROPERTY(QString provinceText READ provinceText NOTIFY rowsChanged)
-  Q_PROPERTY(QString districtText READ districtText NOTIFY rowsChanged)
   Q_PROPERTY(QString wardText READ wardText NOTIFY rowsChanged)
 
  public:
   EKycChooseAddressState(Navigator& navigator, EKycChooseAddress parameters, QObject* parent = nullptr);
 
-  const QString& provinceText() const { return _provinceText; }
-  const QString& districtText() const { return _districtText; }
   const QString& wardText() const { return _wardText; }
-  const QString& provinceCode() const { return _provinceCode; }
-  const QString& districtCode() const { return _districtCode; }
   const QString& wardCode() const { return _wardCode; }
-  const SearchableRows& provinceList() const { return _provinceList; }
-  const SearchableRows& districtList() const { return _districtList; }
   const SearchableRows& wardList() const { return _wardList; }
 
   // Each opens the chooser of its level; they end when the chooser closes.
@@ -54,21 +46,10 @@ class EKycChooseAddressState : public PickerBlock {
   Q_INVOKABLE void addressChanged(const QString& text);
   Q_INVOKABLE void addressFocusLost();
 
- signals:
-  void rowsChanged();
-
  private:
-  const ProvinceInfos* chosenProvince() const;
-
-  EKycChooseAddress _parameters;
-  QString _provinceText;
-  QString _districtText;
+  EKycChooseAddress _parameters;  // its province tree moved into the base
   QString _wardText;
-  SearchableRows _provinceList;
-  SearchableRows _districtList;
   SearchableRows _wardList;
-  QString _provinceCode;
-  QString _districtCode;
   QString _wardCode;
 };
 

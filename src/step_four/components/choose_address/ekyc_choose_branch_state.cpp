@@ -5,26 +5,13 @@
 namespace ekyc {
 
 EKycChooseBranchState::EKycChooseBranchState(Navigator& navigator, EKycChooseBranch parameters, QObject* parent)
-    : PickerBlock(navigator, parent),
+    : ProvinceDistrictBlock(navigator, std::move(parameters.provinces), parameters.provinceCode,
+                            parameters.districtCode, parent),
       _parameters(std::move(parameters)),
-      _provinceText(QString::fromUtf8(kUnchosen)),
-      _districtText(_provinceText),
-      _branchText(_provinceText) {
-  const auto& p = _parameters;
-  _provinceList = provinceRows(p.provinces);
-  for (const auto& province : p.provinces) {
-    if (!p.provinceCode.isEmpty() && province.provinceCode == p.provinceCode) {
-      _provinceCode = province.provinceCode;
-      _provinceText = province.provinceName;
-    }
-    if (!p.districtCode.isEmpty()) {
-      if (const auto* district = province_tree::district(&province, p.districtCode)) {
-        _districtCode = district->districtCode;
-        _districtText = district->districtName;
-      }
-    }
-    // A stored branch is found only in a province's own list.
-    if (const auto* branch = province_tree::branch(province.branchInfos, p.branchCode)) {
+      _branchText(QString::fromUtf8(kUnchosen)) {
+  // A stored branch is found only in a province's own list; the last match shows.
+  for (const auto& province : provinces()) {
+    if (const auto* branch = province_tree::branch(province.branchInfos, _parameters.branchCode)) {
       _branchCode = branch->branchCode;
       _branchText = branch->branchName;
       _shownAddress = branch->branchAddress;
@@ -32,20 +19,12 @@ EKycChooseBranchState::EKycChooseBranchState(Navigator& navigator, EKycChooseBra
   }
 }
 
-const ProvinceInfos* EKycChooseBranchState::chosenProvince() const {
-  return province_tree::province(_parameters.provinces, _provinceCode);
-}
-
 QCoro::Task<void> EKycChooseBranchState::openProvince() {
   QPointer<EKycChooseBranchState> self(this);
-  const auto chosen = co_await pick(_provinceList);
+  const auto chosen = co_await pickProvince();
   if (!chosen || !self) co_return;
-  _provinceCode = chosen->code;
   const auto* province = chosenProvince();
-  _districtList = province ? districtRows(province->districtsInfos) : SearchableRows{};
   _branchList = province ? branchRows(province->branchInfos) : SearchableRows{};
-  _provinceText = chosen->name;
-  _districtText = QString::fromUtf8(kUnchosen);
   _branchText = QString::fromUtf8(kUnchosen);
   _shownAddress.clear();
   emit rowsChanged();
@@ -54,15 +33,10 @@ QCoro::Task<void> EKycChooseBranchState::openProvince() {
 
 QCoro::Task<void> EKycChooseBranchState::openDistrict() {
   QPointer<EKycChooseBranchState> self(this);
-  if (_districtList.empty()) {
-    if (const auto* province = chosenProvince()) _districtList = districtRows(province->districtsInfos);
-  }
-  const auto chosen = co_await pick(_districtList);
+  const auto chosen = co_await pickDistrict();
   if (!chosen || !self) co_return;
-  _districtCode = chosen->code;
-  const auto* district = province_tree::district(chosenProvince(), _districtCode);
+  const auto* district = chosenDistrict();
   _branchList = district ? branchRows(district->branchInfos) : SearchableRows{};
-  _districtText = chosen->name;
   _branchText = QString::fromUtf8(kUnchosen);
   _shownAddress.clear();
   emit rowsChanged();
@@ -72,9 +46,7 @@ QCoro::Task<void> EKycChooseBranchState::openDistrict() {
 QCoro::Task<void> EKycChooseBranchState::openBranch() {
   QPointer<EKycChooseBranchState> self(this);
   if (_branchList.empty()) {
-    if (const auto* district = province_tree::district(chosenProvince(), _districtCode)) {
-      _branchList = branchRows(district->branchInfos);
-    }
+    if (const auto* district = chosenDistrict()) _branchList = branchRows(district->branchInfos);
   }
   const auto chosen = co_await pick(_branchList);
   if (!chosen || !self) co_return;

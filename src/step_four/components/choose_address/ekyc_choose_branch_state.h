@@ -1,6 +1,6 @@
 #pragma once
 
-#include "picker_block.h"
+#include "province_district_block.h"
 
 #include <functional>
 #include <vector>
@@ -23,26 +23,18 @@ struct EKycChooseBranch {
 
 // State of a branch block (province, district, branch, and the branch's address). Made
 // once; the rows then follow the block's own choices.
-class EKycChooseBranchState : public PickerBlock {
+class EKycChooseBranchState : public ProvinceDistrictBlock {
   Q_OBJECT
-  Q_PROPERTY(QString provinceText READ provinceText NOTIFY rowsChanged)
-  Q_PROPERTY(QString districtText READ districtText NOTIFY rowsChanged)
   Q_PROPERTY(QString branchText READ branchText NOTIFY rowsChanged)
   Q_PROPERTY(QString shownAddress READ shownAddress NOTIFY rowsChanged)
 
  public:
   EKycChooseBranchState(Navigator& navigator, EKycChooseBranch parameters, QObject* parent = nullptr);
 
-  const QString& provinceText() const { return _provinceText; }
-  const QString& districtText() const { return _districtText; }
   const QString& branchText() const { return _branchText; }
   // Shown under the rows only while it is not empty.
   const QString& shownAddress() const { return _shownAddress; }
-  const QString& provinceCode() const { return _provinceCode; }
-  const QString& districtCode() const { return _districtCode; }
   const QString& branchCode() const { return _branchCode; }
-  const SearchableRows& provinceList() const { return _provinceList; }
-  const SearchableRows& districtList() const { return _districtList; }
   const SearchableRows& branchList() const { return _branchList; }
 
   Q_INVOKABLE void chooseProvince() { openProvince(); }
@@ -52,22 +44,11 @@ class EKycChooseBranchState : public PickerBlock {
   QCoro::Task<void> openDistrict();
   QCoro::Task<void> openBranch();
 
- signals:
-  void rowsChanged();
-
  private:
-  const ProvinceInfos* chosenProvince() const;
-
-  EKycChooseBranch _parameters;
-  QString _provinceText;
-  QString _districtText;
+  EKycChooseBranch _parameters;  // its province tree moved into the base
   QString _branchText;
   QString _shownAddress;
-  SearchableRows _provinceList;
-  SearchableRows _districtList;
   SearchableRows _branchList;
-  QString _provinceCode;
-  QString _districtCode;
   QString _branchCode;
 };
 

@@ -1,4 +1,4 @@
-#include "special_numbers.h"
+#include "number_catalogue.h"
 
 #include <algorithm>
 #include <array>
@@ -41,7 +41,7 @@ std::string prefixFor(std::string_view suffix, int length, int variant, int pref
 
 }  // namespace
 
-std::optional<std::pair<int, int>> SpecialNumberCatalogue::parseRange(std::string_view range) {
+std::optional<std::pair<int, int>> NumberCatalogue::parseRange(std::string_view range) {
   const auto dash = range.find('-');
   if (dash == std::string_view::npos) return std::nullopt;
   auto number = [](std::string_view text) -> std::optional<int> {
@@ -56,15 +56,15 @@ std::optional<std::pair<int, int>> SpecialNumberCatalogue::parseRange(std::strin
   return std::pair{*low, *high};
 }
 
-bool SpecialNumberCatalogue::isValidSuffix(std::string_view suffix) {
+bool NumberCatalogue::isValidSuffix(std::string_view suffix) {
   return !suffix.empty() && suffix.size() <= 15 &&
          std::all_of(suffix.begin(), suffix.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool SpecialNumberCatalogue::isFreeOnline(std::string_view account) { return fnv1a(account) % kFreeOnlineOneIn == 0; }
+bool NumberCatalogue::isFreeOnline(std::string_view account) { return fnv1a(account) % kFreeOnlineOneIn == 0; }
 
-SpecialNumber SpecialNumberCatalogue::priced(std::string account) {
-  SpecialNumber n;
+OfferedNumber NumberCatalogue::priced(std::string account) {
+  OfferedNumber n;
   n.length = static_cast<int>(account.size());
   const auto index = static_cast<std::size_t>(std::clamp(n.length, 0, kLongest));
   const long long offline = kOfflineFee[index];
@@ -77,13 +77,13 @@ SpecialNumber SpecialNumberCatalogue::priced(std::string account) {
   return n;
 }
 
-bool SpecialNumberCatalogue::coversAnyLength(std::pair<int, int> lengths) {
+bool NumberCatalogue::coversAnyLength(std::pair<int, int> lengths) {
   return lengths.first <= kLongest && lengths.second >= kShortest;
 }
 
-std::vector<SpecialNumber> SpecialNumberCatalogue::search(std::pair<int, int> lengths, std::string_view suffix,
+std::vector<OfferedNumber> NumberCatalogue::search(std::pair<int, int> lengths, std::string_view suffix,
                                                           const std::set<std::string>& unavailable) const {
-  std::vector<SpecialNumber> found;
+  std::vector<OfferedNumber> found;
   const int tail = static_cast<int>(suffix.size());
   for (int length = std::max({lengths.first, kShortest, tail}); length <= std::min(lengths.second, kLongest);
        ++length) {
