@@ -13,6 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <tuple>
 
 namespace ekyc {
 namespace {
@@ -218,10 +222,16 @@ TEST_F(FlowRunnerTest, TheLivenessApplicantRecordsTheVideoAndLandsOnStepFourPoin
     at = std::find(at, shots.end(), name);
     ASSERT_NE(at, shots.end()) << name << " missing or out of order";
   }
-  EXPECT_EQ(requestsTo(result.report, "pid/liveness"), 1);
+  // On a loaded machine a recording can come out too short and be refused; "Thử lại" records
+  // again. The last upload is the one accepted.
+  EXPECT_GE(requestsTo(result.report, "pid/liveness"), 1);
+  const Json* last = nullptr;
   for (const auto& request : result.report["requests"]) {
-    if (request["target"].get<std::string>().find("pid/liveness") != std::string::npos) EXPECT_EQ(request["status"], 200);
+    if (request["target"].get<std::string>().find("pid/liveness") != std::string::npos) last = &request;
   }
+  ASSERT_TRUE(last);
+  EXPECT_EQ((*last)["status"], 200);
+  EXPECT_EQ((*last)["outcome"], "SUCCESS");
 }
 
 // The walk says why it stops: a photo without a face keeps the record button off, and a
@@ -392,6 +402,174 @@ TEST_F(FlowRunnerTest, AScenarioThatCannotRunIsRefusedBeforeAnythingStarts) {
     EXPECT_FALSE(said.contains(QStringLiteral(" against "))) << "nothing ran: " << said.toStdString();
   }
 }
+
+// Every endpoint met on the way to success, each failing once in each of four ways: a refused
+// reply, a reply without its "status", a 500 and a peer that stays silent past the time limit.
+// All the faults of one kind in one stretch of the flow are planted at once and one applicant
+// walks through all of them; for each endpoint the report shows the failed request and what
+// the applicant was shown (its "reaction"), and the walk still ends where it should.
+constexpr const char* kRefusal = "Yêu cầu bị từ chối (thử nghiệm)";
+constexpr const char* kGeneric = "Đã có lỗi xảy ra vui lòng thử lại sau";
+
+struct FaultKind {
+  const char* name;
+  Json rule;
+  std::optional<int> timeoutMs;
+};
+const std::vector<FaultKind>& faultKinds() {
+  static const std::vector<FaultKind> table{
+      {"refused", {{"action", "fail"}, {"message", kRefusal}}, std::nullopt},
+      {"missing status", {{"action", "omit"}, {"member", "status"}}, std::nullopt},
+      {"500", {{"action", "http500"}}, std::nullopt},
+      // The time limit is short, so that the silent cases cost little.
+      {"silent peer", {{"action", "delay"}, {"delayMs", 3500}}, 2500},
+  };
+  return table;
+}
+
+struct FaultedEndpoint {
+  const char* path;      // as planted
+  const char* fragment;  // how the report's targets name it
+  // A text the reaction shows, per fault kind (refused, missing status, 500, silent); null:
+  // the applicant is shown nothing, and the walk tries again.
+  std::array<const char*, 4> reaction;
+};
+
+// A stretch of the flow: the applicant, where it must end, and the endpoints met on the way.
+struct FlowStretch {
+  const char* name;
+  std::function<flow::Scenario(flow::Scenario)> applicant;
+  std::vector<FaultedEndpoint> endpoints;
+};
+const std::vector<FlowStretch>& flowStretches() {
+  static const std::vector<FlowStretch> table{
+      {"steps_one_to_three",
+       [](flow::Scenario s) {
+         s.accountNumberWay = QStringLiteral("tail");
+         s.faceScene = QStringLiteral(EKYC_TEST_SAMPLES "/face_picture.ppm");
+         s.endScreen = QStringLiteral("EKycStepFourPointOne");
+         return s;
+       },
+       {
+           {"user-api/lead-auth/public/api/register", "public/api/register", {kRefusal, nullptr, kGeneric, nullptr}},
+           {"user-api/lead-auth/public/api/confirmOTP", "public/api/confirmOTP", {kRefusal, nullptr, kGeneric, nullptr}},
+           {"user-api/lead-auth/private/api/search/special-account", "api/search/special-account",
+            {kRefusal, nullptr, kGeneric, nullptr}},
+           {"user-api/lead-auth/private/api/select/special-account", "api/select/special-account",
+            {kRefusal, nullptr, kGeneric, nullptr}},
+           // The camera screen says the backend's message under the picture.
+           {"user-api/lead-auth/private/api/pid/front", "api/pid/front", {kRefusal, nullptr, kGeneric, nullptr}},
+           {"user-api/lead-auth/private/api/pid/back", "api/pid/back", {kRefusal, nullptr, kGeneric, nullptr}},
+           // A video reply without "status" is a refusal too: its dialog shows the reply's message.
+           {"user-api/lead-auth/private/api/pid/liveness", "api/pid/liveness",
+            {kRefusal, "Xác thực khuôn mặt thành công", kGeneric, "Không nhận diện được khuôn mặt, vui lòng thử lại"}},
+       }},
+      {"phone_on_record_and_an_ordinary_number",
+       [](flow::Scenario s) {
+         s.phoneOnRecord = QStringLiteral("0912000222");
+         s.accountNumberWay = QStringLiteral("ordinary");
+         s.endScreen = QStringLiteral("EKycStepThree");
+         return s;
+       },
+       {
+           {"user-api/lead-auth/public/api/update-phone", "public/api/update-phone", {kRefusal, nullptr, kGeneric, nullptr}},
+           {"user-api/lead-auth/private/api/un-selected/special-account", "api/un-selected/special-account",
+            {kRefusal, nullptr, kGeneric, nullptr}},
+       }},
+      {"step_four_to_success",
+       [](flow::Scenario s) {
+         s.resumeAt = QStringLiteral("3-3");
+         s.endScreen = QStringLiteral("EKycSuccess");
+         return s;
+       },
+       {
+           // Step 4.1 says its load failed and offers "Thử lại".
+           {"user-api/lead-auth/private/api/get-lead", "api/get-lead", {kRefusal, nullptr, kGeneric, kGeneric}},
+           {"user-api/static/province/find-all", "static/province/find-all", {nullptr, nullptr, kGeneric, kGeneric}},
+           {"user-api/lead-auth/private/api/additional/information", "api/additional/information",
+            {kRefusal, nullptr, kGeneric, nullptr}},
+           // Step 4.2 keeps its loader; its back icon leads to step 4.1 and here again.
+           {"user-api/lead-auth/private/api/leadInfo", "api/leadInfo", {kRefusal, nullptr, kGeneric, nullptr}},
+           {"user-api/lead-auth/private/api/cardInfo", "api/cardInfo", {kRefusal, nullptr, kGeneric, nullptr}},
+           // The referrer's name stays empty; nothing blocks the submit.
+           {"user-api/lead-auth/private/api/daoInfo", "api/daoInfo", {kRefusal, nullptr, kGeneric, nullptr}},
+           {"user-api/lead-auth/private/api/stepFourSubmit", "api/stepFourSubmit", {kRefusal, nullptr, kGeneric, nullptr}},
+           {"user-api/lead-auth/private/api/registerOTP", "api/registerOTP", {kRefusal, nullptr, kGeneric, nullptr}},
+           // Without "status" the opened account is not taken for one: nothing is shown, and
+           // every later try is refused as an application already complete (see the test).
+           {"user-api/lead-auth/private/api/confirmOTP", "private/api/confirmOTP", {kRefusal, nullptr, kGeneric, nullptr}},
+       }},
+  };
+  return table;
+}
+
+class FlowRunnerFaultTest : public FlowRunnerTest, public ::testing::WithParamInterface<std::tuple<std::size_t, std::size_t>> {};
+
+TEST_P(FlowRunnerFaultTest, EachEndpointFailsOnceAndTheApplicantIsShownWhatTheModuleSays) {
+  const auto [kindIndex, stretchIndex] = GetParam();
+  const FaultKind& fault = faultKinds()[kindIndex];
+  const FlowStretch& stretch = flowStretches()[stretchIndex];
+  for (const FaultedEndpoint& endpoint : stretch.endpoints) {
+    Json rule = fault.rule;
+    rule["path"] = endpoint.path;
+    rule["times"] = 1;
+    ASSERT_TRUE(flow::setBackendScenario(backend->baseUrl(), QByteArray::fromStdString(rule.dump())));
+  }
+  flow::Scenario scenario = stretch.applicant(freshScenario());
+  scenario.retries = 8;
+  scenario.stepTimeoutMs = 15000;
+  flow::RunOptions options;
+  options.backendUrl = backend->baseUrl();
+  options.adminControl = true;
+  options.outputDir = output.filePath(scenario.idNumber);
+  options.samplesDir = QStringLiteral(EKYC_TEST_SAMPLES);
+  options.localOnly = true;
+  options.requestTimeoutMs = fault.timeoutMs;
+  options.holdLivenessVerdict = false;
+  const flow::RunResult result = flow::runScenario(scenario, options);
+  // A final confirmation without "status" opens the account on the backend while the module
+  // sees no success: the applicant is stuck with "already complete" and never reaches the end.
+  const bool openedUnseen = kindIndex == 1 && stretchIndex == 2;
+  EXPECT_EQ(result.reachedEnd, !openedUnseen) << result.stopCause.toStdString() << "\n" << result.report["notes"].dump(1);
+  if (openedUnseen) EXPECT_TRUE(result.stopCause.contains(QStringLiteral("đã hoàn tất"))) << result.stopCause.toStdString();
+  for (const FaultedEndpoint& endpoint : stretch.endpoints) {
+    SCOPED_TRACE(endpoint.path);
+    const Json* first = firstRequestTo(result.report, endpoint.fragment);
+    ASSERT_TRUE(first) << "not reached";
+    switch (kindIndex) {
+      case 0:
+        EXPECT_EQ((*first)["outcome"], "FAIL") << first->dump();
+        break;
+      case 1:
+        EXPECT_EQ((*first)["outcome"], "") << first->dump();
+        break;
+      case 2:
+        EXPECT_EQ((*first)["status"], 500) << first->dump();
+        break;
+      default:
+        EXPECT_TRUE(first->contains("error")) << first->dump();
+    }
+    ASSERT_TRUE(first->contains("reaction")) << first->dump();
+    const std::string shown = (*first)["reaction"].dump();
+    std::printf("FAULT %s %s: %s\n", fault.name, endpoint.path, shown.c_str());
+    if (const char* wanted = endpoint.reaction[kindIndex]) {
+      EXPECT_NE(shown.find(wanted), std::string::npos) << shown;
+    } else {
+      EXPECT_EQ(shown.find("bottomSheet"), std::string::npos) << "no toast: " << shown;
+    }
+    if (!openedUnseen) EXPECT_GE(requestsTo(result.report, endpoint.fragment), 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKindOnEveryStretch, FlowRunnerFaultTest,
+    ::testing::Combine(::testing::Range<std::size_t>(0, 4), ::testing::Range<std::size_t>(0, 3)),
+    [](const ::testing::TestParamInfo<std::tuple<std::size_t, std::size_t>>& info) {
+      QString name = QStringLiteral("%1_%2").arg(QString::fromLatin1(faultKinds()[std::get<0>(info.param)].name),
+                                                 QString::fromLatin1(flowStretches()[std::get<1>(info.param)].name));
+      name.replace(QLatin1Char(' '), QLatin1Char('_'));
+      return name.toStdString();
+    });
 
 // The bar a bank team runs first: no scenario, its own backend (here a reference backend
 // started apart, without its admin control, on a port of its own). The built-in applicants

@@ -38,8 +38,18 @@ const QHash<QString, ScreenWalk>& screenWalks() {
       {QStringLiteral("EKycStepFourConfirm"), walkStepFourConfirmScreen},
       {QStringLiteral("EKycContract"), walkContractScreen},
       {QStringLiteral("alert_dialog_lead_02"), walkPhoneOnRecordDialog},
+      {QStringLiteral("alert_dialog_video_error"), walkVideoErrorDialog},
+      {QStringLiteral("alert_dialog_liveness"), walkTooManyVideosDialog},
   };
   return walks;
+}
+
+QString topBelowToasts(WalkContext& context) {
+  Navigator& navigator = context.driver.navigator();
+  for (int i = navigator.depth() - 1; i >= 0; --i) {
+    if (navigator.nameAt(i) != QLatin1String("toast")) return navigator.nameAt(i);
+  }
+  return {};
 }
 
 bool waitUntilSettled(WalkContext& context) {

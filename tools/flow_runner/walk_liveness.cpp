@@ -28,7 +28,7 @@ EKycStepThreeLiveness* videoScreen(WalkContext& context) {
 // processing state can be seen; a bank's liveness service takes a while. Its admin control
 // holds the next verdict for a moment, as such a service would.
 void holdTheVerdict(WalkContext& context) {
-  if (!context.adminControl) return;
+  if (!context.adminControl || !context.holdLivenessVerdict) return;
   const nlohmann::json rule{{"path", ApiHelper::kLivenessPath}, {"action", "delay"}, {"delayMs", 1500}, {"times", 1}};
   if (setBackendScenario(context.backendUrl, QByteArray::fromStdString(rule.dump()))) {
     context.recorder.recordNote(QStringLiteral("the backend holds the liveness verdict for 1.5 s"));
@@ -89,6 +89,34 @@ QString walkLivenessScreen(WalkContext& context) {
   // the loop then reports.
   driver.waitFor([&] { return !onVideo(context); }, timeout);
   if (!onVideo(context)) appLog(QStringLiteral("FLOW: the liveness video led to ") + driver.navigator().topName());
+  return {};
+}
+
+}  // namespace ekyc::flow
+
+namespace ekyc::flow {
+
+QString walkVideoErrorDialog(WalkContext& context) {
+  context.shoot(QStringLiteral("dialog_video_error"));
+  context.recorder.recordNote(QStringLiteral("the video screen says: ") +
+                              context.driver.property(QStringLiteral("alertDialog.line0"), "text").toString());
+  if (!context.driver.tap(QStringLiteral("alertDialog.button:Thử lại"))) {
+    return QStringLiteral("the video error shows no \"Thử lại\"");
+  }
+  context.driver.pump(100);
+  return {};
+}
+
+}  // namespace ekyc::flow
+
+namespace ekyc::flow {
+
+QString walkTooManyVideosDialog(WalkContext& context) {
+  context.shoot(QStringLiteral("dialog_too_many_videos"));
+  context.recorder.recordNote(QStringLiteral("the video screen says: ") +
+                              context.driver.property(QStringLiteral("alertDialog.line0"), "text").toString());
+  if (!context.driver.tap(QStringLiteral("alertDialog.button:Đóng"))) return QStringLiteral("the dialog shows no \"Đóng\"");
+  context.driver.pump(100);
   return {};
 }
 

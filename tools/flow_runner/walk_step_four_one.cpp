@@ -227,7 +227,7 @@ QString walkStepFourPointOneScreen(WalkContext& context) {
   // A form left blank (a first visit, a reload after a failed load) is filled in; one that
   // holds its answers (a refused submit) is sent again as it stands.
   const QString failure = walk.fillInAndSubmit(true, context.visit == 1);
-  if (!failure.isEmpty() && context.driver.navigator().topName() == QLatin1String("EKycStepFourPointOne")) {
+  if (!failure.isEmpty() && topBelowToasts(context) == QLatin1String("EKycStepFourPointOne")) {
     context.recorder.recordNote(QStringLiteral("step 4.1: ") + failure);
     return {};
   }
