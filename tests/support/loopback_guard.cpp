@@ -67,9 +67,8 @@ class LoopbackOnlyNetworkAccessManager : public QNetworkAccessManager {
 
  protected:
   QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* data) override {
-    if (isLocalAddress(request.url())) return QNetworkAccessManager::createRequest(operation, request, data);
-    report(refusalFor(request.url()));
-    return new RefusedReply(operation, request, this);
+    if (QNetworkReply* refused = refuseUnlessLocal(operation, request, this)) return refused;
+    return QNetworkAccessManager::createRequest(operation, request, data);
   }
 };
 
@@ -79,6 +78,13 @@ bool isLocalAddress(const QUrl& address) {
   const QString host = address.host();
   if (host.isEmpty()) return address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https");
   return isLoopbackHost(host);
+}
+
+QNetworkReply* refuseUnlessLocal(QNetworkAccessManager::Operation operation, const QNetworkRequest& request,
+                                 QObject* parent) {
+  if (isLocalAddress(request.url())) return nullptr;
+  report(refusalFor(request.url()));
+  return new RefusedReply(operation, request, parent);
 }
 
 void installLoopbackGuard(RefusalReporter reporter) {
