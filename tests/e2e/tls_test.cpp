@@ -4,6 +4,7 @@
 #include "apis/transport_security.h"
 #include "app/desktop/reference_backend_process.h"
 #include "log_capture.h"
+#include "loopback_guard.h"
 #include "run_task.h"
 #include "tls_test_certs.h"
 #include "ui_driver.h"
@@ -13,6 +14,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QMutex>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSslCertificate>
 #include <QTemporaryDir>
 
@@ -172,6 +176,27 @@ TEST(ServerChainJudge, TrustsExactlyWhatTheModuleTrusts) {
   EXPECT_TRUE(verifyServerChain({}, QStringLiteral("localhost"), {}));
 }
 
+// The screens' network access as in every test, with the outcome of each picture noted.
+class WatchedNetwork : public testing::LoopbackOnlyNetworkFactory {
+ public:
+  QNetworkAccessManager* create(QObject* parent) override {
+    QNetworkAccessManager* manager = LoopbackOnlyNetworkFactory::create(parent);
+    QObject::connect(manager, &QNetworkAccessManager::finished, manager, [this](QNetworkReply* reply) {
+      QMutexLocker lock(&_mutex);
+      _outcomes << QStringLiteral("%1 %2").arg(reply->url().path()).arg(reply->error());
+    });
+    return manager;
+  }
+  QStringList outcomes() {
+    QMutexLocker lock(&_mutex);
+    return _outcomes;
+  }
+
+ private:
+  QMutex _mutex;  // pictures load on the engine's own threads
+  QStringList _outcomes;
+};
+
 // The whole flow over TLS with the host's authority: every request, the pictures and the
 // contract page in the web view.
 TEST_F(TlsTest, TheWholeFlowRunsOverTlsContractPageIncluded) {
@@ -179,6 +204,8 @@ TEST_F(TlsTest, TheWholeFlowRunsOverTlsContractPageIncluded) {
   testing::UiDriver::Options options;
   options.caBundlePath = authority.bundlePath();
   options.pinnedPublicKeys = {server.pin};
+  WatchedNetwork network;
+  options.network = &network;
   testing::UiDriver driver(options);
   ASSERT_TRUE(driver.start());
   ApiHelper::setBaseUrlOverride(backend->baseUrl());
@@ -195,6 +222,10 @@ TEST_F(TlsTest, TheWholeFlowRunsOverTlsContractPageIncluded) {
   EXPECT_TRUE(log.contains(QStringLiteral("FLOW: the contract page shows \"Giấy đăng ký kiêm hợp đồng\"")));
   EXPECT_EQ(driver.host().callsOn(QStringLiteral("success")).size(), 1);
   EXPECT_FALSE(log.contains(QStringLiteral("TLS: ")));
+  // The card pictures came over the same TLS, trusted through the module's authority.
+  const QStringList pictures = network.outcomes().filter(QStringLiteral("card/images"));
+  EXPECT_FALSE(pictures.isEmpty());
+  for (const QString& picture : pictures) EXPECT_TRUE(picture.endsWith(QStringLiteral(" 0"))) << picture.toStdString();
 }
 
 }  // namespace
