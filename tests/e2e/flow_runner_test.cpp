@@ -485,7 +485,8 @@ const std::vector<FlowStretch>& flowStretches() {
        {
            // Step 4.1 says its load failed and offers "Thử lại".
            {"user-api/lead-auth/private/api/get-lead", "api/get-lead", {kRefusal, nullptr, kGeneric, kGeneric}},
-           {"user-api/static/province/find-all", "static/province/find-all", {nullptr, nullptr, kGeneric, kGeneric}},
+           // A refused list is taken as an empty one: no province to pick (the walk registers again).
+           {"user-api/static/province/find-all", "static/province/find-all", {kRefusal, nullptr, kGeneric, kGeneric}},
            {"user-api/lead-auth/private/api/additional/information", "api/additional/information",
             {kRefusal, nullptr, kGeneric, nullptr}},
            // Step 4.2 keeps its loader; its back icon leads to step 4.1 and here again.
