@@ -53,16 +53,21 @@ class FlowRunnerTest : public ::testing::Test {
     return scenario;
   }
 
-  flow::RunResult run(const flow::Scenario& scenario, bool checkContract = false,
-                      std::optional<int> requestTimeoutMs = std::nullopt) {
+  // Against the suite's backend, with its admin control, pictures from this machine only.
+  flow::RunOptions optionsFor(const flow::Scenario& scenario) {
     flow::RunOptions options;
     options.backendUrl = backend->baseUrl();
     options.adminControl = true;
     options.outputDir = output.filePath(scenario.idNumber);
-    options.checkContract = checkContract;
-    options.requestTimeoutMs = requestTimeoutMs;
     options.samplesDir = QStringLiteral(EKYC_TEST_SAMPLES);
     options.localOnly = true;
+    return options;
+  }
+  flow::RunResult run(const flow::Scenario& scenario, bool checkContract = false,
+                      std::optional<int> requestTimeoutMs = std::nullopt) {
+    flow::RunOptions options = optionsFor(scenario);
+    options.checkContract = checkContract;
+    options.requestTimeoutMs = requestTimeoutMs;
     return flow::runScenario(scenario, options);
   }
 
@@ -355,12 +360,7 @@ TEST_F(FlowRunnerTest, UpdatePhoneAnOrdinaryNumberAndTheIosIdentity) {
   scenario.phoneOnRecord = QStringLiteral("0912000111");
   scenario.accountNumberWay = QStringLiteral("ordinary");
   scenario.endScreen = QStringLiteral("EKycStepThree");
-  flow::RunOptions options;
-  options.backendUrl = backend->baseUrl();
-  options.adminControl = true;
-  options.outputDir = output.filePath(scenario.idNumber);
-  options.samplesDir = QStringLiteral(EKYC_TEST_SAMPLES);
-  options.localOnly = true;
+  flow::RunOptions options = optionsFor(scenario);
   options.os = OperatingSystem::iOS;
   const flow::RunResult result = flow::runScenario(scenario, options);
   ASSERT_TRUE(result.reachedEnd) << result.failure.toStdString() << result.report["notes"].dump();
@@ -375,7 +375,9 @@ TEST_F(FlowRunnerTest, UpdatePhoneAnOrdinaryNumberAndTheIosIdentity) {
   EXPECT_EQ(requestsTo(report, "/select/special-account"), 0) << "no special number chosen";
   EXPECT_EQ(report["os"], "ios");
   for (const auto& request : report["requests"]) {
-    if (request["kind"] == "api") EXPECT_EQ(request["clientId"], "MOBILE_XRM/ios") << request.dump();
+    if (request["kind"] == "api") {
+      EXPECT_EQ(request["clientId"], "MOBILE_XRM/ios") << request.dump();
+    }
   }
 }
 
@@ -520,12 +522,7 @@ TEST_P(FlowRunnerFaultTest, EachEndpointFailsOnceAndTheApplicantIsShownWhatTheMo
   flow::Scenario scenario = stretch.applicant(freshScenario());
   scenario.retries = 8;
   scenario.stepTimeoutMs = 15000;
-  flow::RunOptions options;
-  options.backendUrl = backend->baseUrl();
-  options.adminControl = true;
-  options.outputDir = output.filePath(scenario.idNumber);
-  options.samplesDir = QStringLiteral(EKYC_TEST_SAMPLES);
-  options.localOnly = true;
+  flow::RunOptions options = optionsFor(scenario);
   options.requestTimeoutMs = fault.timeoutMs;
   options.holdLivenessVerdict = false;
   const flow::RunResult result = flow::runScenario(scenario, options);
@@ -534,7 +531,9 @@ TEST_P(FlowRunnerFaultTest, EachEndpointFailsOnceAndTheApplicantIsShownWhatTheMo
   // "already complete" and never reaches the end.
   const bool openedUnseen = stretchIndex == 2 && (kindIndex == 1 || kindIndex == 3);
   EXPECT_EQ(result.reachedEnd, !openedUnseen) << result.stopCause.toStdString() << "\n" << result.report["notes"].dump(1);
-  if (openedUnseen) EXPECT_TRUE(result.stopCause.contains(QStringLiteral("đã hoàn tất"))) << result.stopCause.toStdString();
+  if (openedUnseen) {
+    EXPECT_TRUE(result.stopCause.contains(QStringLiteral("đã hoàn tất"))) << result.stopCause.toStdString();
+  }
   for (const FaultedEndpoint& endpoint : stretch.endpoints) {
     SCOPED_TRACE(endpoint.path);
     const Json* first = firstRequestTo(result.report, endpoint.fragment);
@@ -561,11 +560,15 @@ TEST_P(FlowRunnerFaultTest, EachEndpointFailsOnceAndTheApplicantIsShownWhatTheMo
     const std::string shown = (*first)["reaction"].dump();
     std::printf("FAULT %s %s: %s\n", fault.name, endpoint.path, shown.c_str());
     if (const char* wanted = endpoint.reaction[kindIndex]) {
-      if (*wanted) EXPECT_NE(shown.find(wanted), std::string::npos) << shown;
+      if (*wanted) {
+        EXPECT_NE(shown.find(wanted), std::string::npos) << shown;
+      }
     } else {
       EXPECT_EQ(shown.find("bottomSheet"), std::string::npos) << "no toast: " << shown;
     }
-    if (!openedUnseen) EXPECT_GE(requestsTo(result.report, endpoint.fragment), 1);
+    if (!openedUnseen) {
+      EXPECT_GE(requestsTo(result.report, endpoint.fragment), 1);
+    }
   }
 }
 

@@ -44,6 +44,16 @@ const QHash<QString, ScreenWalk>& screenWalks() {
   return walks;
 }
 
+QString pressDialogButton(WalkContext& context, const QString& shotName, const QString& notePrefix, const QString& button) {
+  context.shoot(shotName);
+  context.recorder.recordNote(notePrefix + context.driver.property(QStringLiteral("alertDialog.line0"), "text").toString());
+  if (!context.driver.tap(QStringLiteral("alertDialog.button:") + button)) {
+    return QStringLiteral("the dialog %1 shows no \"%2\"").arg(context.driver.navigator().topName(), button);
+  }
+  context.driver.pump(100);
+  return {};
+}
+
 QString topBelowToasts(WalkContext& context) {
   Navigator& navigator = context.driver.navigator();
   for (int i = navigator.depth() - 1; i >= 0; --i) {

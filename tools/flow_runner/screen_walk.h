@@ -45,6 +45,10 @@ const QHash<QString, ScreenWalk>& screenWalks();
 // held, otherwise why the loop stopped.
 QString walkScreens(WalkContext& context, const std::function<bool(const QString& topName)>& done);
 
+// An alert dialog on top: a screenshot, its first line in the notes after `notePrefix`, then a
+// tap on the button of that text. Empty when the button was there.
+QString pressDialogButton(WalkContext& context, const QString& shotName, const QString& notePrefix, const QString& button);
+
 // The name of the topmost entry that is not a toast (a toast stands above the screen it was
 // shown on for a while).
 QString topBelowToasts(WalkContext& context);

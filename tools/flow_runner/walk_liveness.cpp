@@ -97,27 +97,13 @@ QString walkLivenessScreen(WalkContext& context) {
 namespace ekyc::flow {
 
 QString walkVideoErrorDialog(WalkContext& context) {
-  context.shoot(QStringLiteral("dialog_video_error"));
-  context.recorder.recordNote(QStringLiteral("the video screen says: ") +
-                              context.driver.property(QStringLiteral("alertDialog.line0"), "text").toString());
-  if (!context.driver.tap(QStringLiteral("alertDialog.button:Thử lại"))) {
-    return QStringLiteral("the video error shows no \"Thử lại\"");
-  }
-  context.driver.pump(100);
-  return {};
+  return pressDialogButton(context, QStringLiteral("dialog_video_error"), QStringLiteral("the video screen says: "),
+                           QStringLiteral("Thử lại"));
 }
 
-}  // namespace ekyc::flow
-
-namespace ekyc::flow {
-
 QString walkTooManyVideosDialog(WalkContext& context) {
-  context.shoot(QStringLiteral("dialog_too_many_videos"));
-  context.recorder.recordNote(QStringLiteral("the video screen says: ") +
-                              context.driver.property(QStringLiteral("alertDialog.line0"), "text").toString());
-  if (!context.driver.tap(QStringLiteral("alertDialog.button:Đóng"))) return QStringLiteral("the dialog shows no \"Đóng\"");
-  context.driver.pump(100);
-  return {};
+  return pressDialogButton(context, QStringLiteral("dialog_too_many_videos"), QStringLiteral("the video screen says: "),
+                           QStringLiteral("Đóng"));
 }
 
 }  // namespace ekyc::flow
