@@ -11,3 +11,8 @@ ctest --preset asan -j "$jobs"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan
 ctest --preset tsan -j "$jobs"
+# The verification library, its tests and the ekyc-sdk tool cross-built for arm64; the tests
+# run under qemu's user-mode emulator with the same expectations as on x86-64.
+cmake --preset arm64 >/dev/null
+cmake --build --preset arm64
+ctest --preset arm64 -j "$jobs"
