@@ -47,13 +47,53 @@ const Box* find(const std::vector<Box>& boxes, std::string_view type) {
   return nullptr;
 }
 
+// The first box of that type in `bytes` (its views point into `bytes`, never into a list).
+std::optional<Box> child(std::string_view bytes, std::string_view type) {
+  const auto boxes = boxesIn(bytes);
+  if (!boxes) return std::nullopt;
+  const Box* found = find(*boxes, type);
+  return found ? std::optional<Box>(*found) : std::nullopt;
+}
+
 bool isVideoTrack(std::string_view trak) {
-  const auto inTrak = boxesIn(trak);
-  const Box* mdia = inTrak ? find(*inTrak, "mdia") : nullptr;
-  const auto inMdia = mdia ? boxesIn(mdia->body) : std::nullopt;
-  const Box* hdlr = inMdia ? find(*inMdia, "hdlr") : nullptr;
+  const auto mdia = child(trak, "mdia");
+  const auto hdlr = mdia ? child(mdia->body, "hdlr") : std::nullopt;
   // version and flags (4), pre_defined (4), then the handler type.
   return hdlr && hdlr->body.size() >= 12 && hdlr->body.substr(8, 4) == "vide";
+}
+
+// Samples in the track's sample table: "stsz" (version and flags, sample size, count) or
+// "stz2" (version and flags, reserved and field size, count).
+std::uint64_t sampleCount(std::string_view trak) {
+  const auto mdia = child(trak, "mdia");
+  const auto minf = mdia ? child(mdia->body, "minf") : std::nullopt;
+  const auto stbl = minf ? child(minf->body, "stbl") : std::nullopt;
+  if (!stbl) return 0;
+  for (const char* type : {"stsz", "stz2"}) {
+    if (const auto table = child(stbl->body, type); table && table->body.size() >= 12) {
+      return readBig(table->body, 8, 4);
+    }
+  }
+  return 0;
+}
+
+// Samples of the fragments: each "moof", its "traf", their "trun" (version and flags, then the count).
+std::uint64_t fragmentSamples(const std::vector<Box>& top) {
+  std::uint64_t samples = 0;
+  for (const auto& moof : top) {
+    if (moof.type != "moof") continue;
+    const auto inMoof = boxesIn(moof.body);
+    if (!inMoof) continue;
+    for (const auto& traf : *inMoof) {
+      if (traf.type != "traf") continue;
+      const auto inTraf = boxesIn(traf.body);
+      if (!inTraf) continue;
+      for (const auto& trun : *inTraf) {
+        if (trun.type == "trun" && trun.body.size() >= 8) samples += readBig(trun.body, 4, 4);
+      }
+    }
+  }
+  return samples;
 }
 
 }  // namespace
@@ -79,7 +119,13 @@ std::optional<Mp4Summary> probeMp4(std::string_view bytes) {
   Mp4Summary summary;
   summary.durationSeconds = static_cast<double>(duration) / static_cast<double>(timescale);
   for (const auto& box : *inMoov) {
-    if (box.type == "trak" && isVideoTrack(box.body)) summary.hasVideoTrack = true;
+    if (box.type != "trak" || !isVideoTrack(box.body)) continue;
+    summary.hasVideoTrack = true;
+    summary.videoFrames += sampleCount(box.body);
+  }
+  if (find(*inMoov, "mvex")) {
+    summary.fragmented = true;
+    summary.videoFrames += fragmentSamples(*top);
   }
   return summary;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,9 +9,12 @@ namespace ekyc::backend {
 
 // What a liveness service needs to know of an uploaded MP4 before judging it: its box
 // structure reads through (an "ftyp" box, a "moov" box with its "mvhd"), it holds a video
-// track (a "trak" whose handler is "vide"), and its length.
+// track (a "trak" whose handler is "vide"), the frames of its video tracks (their sample
+// tables, or the fragments of a fragmented file), and its length.
 struct Mp4Summary {
   bool hasVideoTrack = false;
+  std::uint64_t videoFrames = 0;
+  bool fragmented = false;  // samples in "moof" boxes, counted there
   double durationSeconds = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "crypto.h"
 #include "envelope.h"
 #include "router.h"
+#include "uploads.h"
 
 #include <httplib.h>
 
@@ -84,6 +85,9 @@ ReferenceBackend::ReferenceBackend(BackendConfig config) : config_(std::move(con
   if (const auto error = finaliseConfig(config_); !error.empty()) throw std::invalid_argument(error);
   // A peer that goes away mid-reply must not end the process.
   std::signal(SIGPIPE, SIG_IGN);
+  makePrivateDirectory(config_.stateDir);
+  makePrivateDirectory(config_.stateDir / "uploads");
+  removeStagedLeftovers(config_.stateDir / "uploads");
   parts_ = std::make_unique<BackendParts>(config_);
   installHandlers();
 }

@@ -5,15 +5,22 @@
 
 #include <httplib.h>
 
-#include <regex>
+#include <string_view>
 
 namespace ekyc::backend {
 
 namespace {
 
+// The library routes by regular expression: the path is made a literal one, with one or two
+// leading slashes. Matching a literal takes at most as many steps as the pattern is long.
 std::string pathPattern(const std::string& path) {
-  static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
-  return "/{1,2}" + std::regex_replace(path, special, R"(\$&)");
+  static constexpr std::string_view kSpecial = R"(.^$|()[]{}*+?\)";
+  std::string pattern = "/{1,2}";
+  for (const char c : path) {
+    if (kSpecial.find(c) != std::string_view::npos) pattern += '\\';
+    pattern += c;
+  }
+  return pattern;
 }
 
 bool isLoopback(const std::string& address) {
@@ -38,6 +45,8 @@ bool authorise(BackendContext& context, Exchange& exchange) {
     return reject("AUTH-02", "Thông tin xác thực không hợp lệ, vui lòng đăng ký lại.");
   }
   exchange.lead = context.storage.leadById(verified.leadId);
+  // A lead started again under a new phone no longer answers the tokens of the old one.
+  if (exchange.lead && exchange.lead->tokenEpoch != verified.epoch) exchange.lead.reset();
   if (!exchange.lead) return reject("AUTH-02", "Thông tin xác thực không hợp lệ, vui lòng đăng ký lại.");
   return true;
 }
@@ -60,7 +69,8 @@ std::function<void(const httplib::Request&, httplib::Response&)> Router::wrap(Ac
                                                                               httplib::Response& res) {
     Exchange exchange(req, res, context.config.clock());
     try {
-      std::lock_guard lock(context.stateMutex);
+      std::unique_lock lock(context.stateMutex);
+      exchange.sharedLock = &lock;
       if (access == Access::Private && !authorise(context, exchange)) return;
       if (access == Access::Private && writes) requireOpenLead(exchange.currentLead());
       if (access == Access::Admin && !isLoopback(req.remote_addr)) {

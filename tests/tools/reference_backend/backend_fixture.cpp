@@ -59,7 +59,7 @@ std::string box(const std::string& type, const std::string& body) {
 
 }  // namespace
 
-std::string mp4Bytes(std::size_t size, double seconds, bool videoTrack) {
+std::string mp4Bytes(std::size_t size, double seconds, bool videoTrack, int frames) {
   std::string bytes("\x00\x00\x00\x18" "ftypisom\x00\x00\x02\x00isomiso2", 24);
   const std::uint32_t timescale = 1000;
   // mvhd version 0: flags, creation and modification times, timescale, duration, the rest zero.
@@ -68,7 +68,11 @@ std::string mp4Bytes(std::size_t size, double seconds, bool videoTrack) {
                                            std::string(80, '\0'));
   const std::string hdlr =
       box("hdlr", std::string(8, '\0') + (videoTrack ? "vide" : "soun") + std::string(12, '\0') + "x" + '\0');
-  bytes += box("moov", mvhd + box("trak", box("mdia", hdlr)));
+  // The sample table: 30 frames a second, every sample size given in the box itself.
+  const auto samples = frames >= 0 ? static_cast<std::uint64_t>(frames) : static_cast<std::uint64_t>(seconds * 30);
+  const std::string stsz = box("stsz", std::string(8, '\0') + bigEndian(samples, 4));
+  const std::string minf = box("minf", box("stbl", stsz));
+  bytes += box("moov", mvhd + box("trak", box("mdia", hdlr + minf)));
   if (bytes.size() + 8 <= size) bytes += box("free", std::string(size - bytes.size() - 8, 'm'));
   bytes.resize(size, 'm');
   return bytes;
