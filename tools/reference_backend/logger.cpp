@@ -1,14 +1,23 @@
 #include "logger.h"
 
+#include "private_files.h"
+
 #include <iostream>
 #include <stdexcept>
 
 namespace ekyc::backend {
 
-Logger::Logger(const std::filesystem::path& file, bool alsoStderr) : alsoStderr_(alsoStderr) {
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
-  file_.open(file, std::ios::app);
-  if (!file_) throw std::runtime_error("cannot open the log file " + file.string());
+Logger::Logger(const std::filesystem::path& file, bool alsoStderr, std::uintmax_t maxBytes)
+    : path_(file), alsoStderr_(alsoStderr), maxBytes_(maxBytes) {
+  open();
+}
+
+void Logger::open() {
+  makePrivateFile(path_);
+  file_.open(path_, std::ios::app);
+  if (!file_) throw std::runtime_error("cannot open the log file " + path_.string());
+  std::error_code error;
+  written_ = std::filesystem::file_size(path_, error);
 }
 
 std::string Logger::escaped(std::string_view text) {
@@ -67,8 +76,15 @@ std::string Logger::escaped(std::string_view text) {
 void Logger::write(std::string_view prefix, std::string_view text) {
   const auto line = std::string(prefix) + ": " + escaped(text) + '\n';
   std::lock_guard lock(mutex_);
+  if (written_ + line.size() > maxBytes_ && written_ > 0) {
+    file_.close();
+    std::error_code error;
+    std::filesystem::rename(path_, path_.string() + ".1", error);
+    open();
+  }
   file_ << line;
   file_.flush();
+  written_ += line.size();
   if (alsoStderr_) std::cerr << line;
 }
 

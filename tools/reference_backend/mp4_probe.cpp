@@ -96,6 +96,16 @@ std::uint64_t fragmentSamples(const std::vector<Box>& top) {
   return samples;
 }
 
+std::string bigEndian(std::uint64_t value, int bytes) {
+  std::string out;
+  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return out;
+}
+
+std::string makeBox(const std::string& type, const std::string& body) {
+  return bigEndian(body.size() + 8, 4) + type + body;
+}
+
 }  // namespace
 
 std::optional<Mp4Summary> probeMp4(std::string_view bytes) {
@@ -128,6 +138,25 @@ std::optional<Mp4Summary> probeMp4(std::string_view bytes) {
     summary.videoFrames += fragmentSamples(*top);
   }
   return summary;
+}
+
+std::string sampleMp4(std::size_t size, double seconds, bool videoTrack, int frames) {
+  std::string bytes("\x00\x00\x00\x18" "ftypisom\x00\x00\x02\x00isomiso2", 24);
+  const std::uint32_t timescale = 1000;
+  // mvhd version 0: flags, creation and modification times, timescale, duration, the rest zero.
+  const std::string mvhd = makeBox("mvhd", std::string(12, '\0') + bigEndian(timescale, 4) +
+                                           bigEndian(static_cast<std::uint64_t>(seconds * timescale), 4) +
+                                           std::string(80, '\0'));
+  const std::string hdlr =
+      makeBox("hdlr", std::string(8, '\0') + (videoTrack ? "vide" : "soun") + std::string(12, '\0') + "x" + '\0');
+  // The sample table: 30 frames a second, every sample size given in the box itself.
+  const auto samples = frames >= 0 ? static_cast<std::uint64_t>(frames) : static_cast<std::uint64_t>(seconds * 30);
+  const std::string stsz = makeBox("stsz", std::string(8, '\0') + bigEndian(samples, 4));
+  const std::string minf = makeBox("minf", makeBox("stbl", stsz));
+  bytes += makeBox("moov", mvhd + makeBox("trak", makeBox("mdia", hdlr + minf)));
+  if (bytes.size() + 8 <= size) bytes += makeBox("free", std::string(size - bytes.size() - 8, 'm'));
+  bytes.resize(size, 'm');
+  return bytes;
 }
 
 }  // namespace ekyc::backend

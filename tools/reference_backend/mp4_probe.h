@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,5 +22,9 @@ struct Mp4Summary {
 // Nothing when the bytes are not a readable MP4 (a box runs past the end, a needed box is
 // missing or truncated).
 std::optional<Mp4Summary> probeMp4(std::string_view bytes);
+
+// A playable-looking MP4 for tests and the development tools: `seconds` long, with a video
+// track (or a sound track only) of `frames` samples (-1: 30 a second), padded to `size`.
+std::string sampleMp4(std::size_t size, double seconds, bool videoTrack = true, int frames = -1);
 
 }  // namespace ekyc::backend

@@ -5,6 +5,7 @@
 #include "router.h"
 #include "step_codes.h"
 #include "time_text.h"
+#include "state_budget.h"
 #include "uploads.h"
 
 #include <httplib.h>
@@ -30,11 +31,13 @@ struct UploadRule {
 
 // The one multipart part "file"; a request without it is malformed (400), while a file of the
 // wrong kind or size is a "FAIL" the applicant can answer by capturing again.
-bool acceptUpload(Exchange& ex, const UploadRule& rule, std::string& content) {
+bool acceptUpload(Exchange& ex, const UploadRule& rule, std::string_view& content) {
   if (!ex.request.is_multipart_form_data() || !ex.request.has_file("file")) {
     throw ReplyError(400, "REQ-05", "Thiếu tệp tải lên trong trường \"file\" (multipart/form-data)");
   }
-  content = ex.request.get_file_value("file").content;
+  // A view of the request's own copy: a video is tens of MiB.
+  const auto found = ex.request.files.find("file");
+  content = found->second.content;
   if (content.size() < rule.minBytes || content.size() > rule.maxBytes) {
     ex.failure("UPL-02", rule.wrongSizeMessage);
     return false;
@@ -54,7 +57,7 @@ UploadRule imageRule(const BackendConfig& config, const std::string& side) {
 
 // The card reader decodes the picture first: one that does not decode, or is smaller than
 // the card window, cannot be read and the applicant captures again.
-bool readableCard(Exchange& ex, const BackendConfig& config, const std::string& content, const std::string& side) {
+bool readableCard(Exchange& ex, const BackendConfig& config, std::string_view content, const std::string& side) {
   const auto decoded = decodeJpeg(content);
   if (decoded.verdict == JpegVerdict::TooLarge) {
     ex.failure("OCR-04", "Ảnh " + side + " có kích thước quá lớn, vui lòng chụp lại.");
@@ -149,11 +152,24 @@ bool judgeLivenessVideo(Exchange& ex, std::string_view content) {
 }
 
 
+// The accepted file written beside its place, or nothing (and a refusal) when the state
+// folder has no room for it.
+std::optional<StagedUpload> stage(BackendContext& ctx, Exchange& ex, std::int64_t leadId, const char* name,
+                                  std::string_view content) {
+  try {
+    return StagedUpload(ctx.uploadsDir, leadId, name, content, ctx.budget);
+  } catch (const StateFolderFull&) {
+    ctx.logger.write(Logger::kError, "request=" + ex.requestId() + " state folder full, upload refused");
+    ex.failure("UPL-03", "Hệ thống tạm thời không thể lưu thêm tệp, vui lòng thử lại sau.");
+    return std::nullopt;
+  }
+}
+
 // The lead as it is now, after work done without the shared lock: the applicant may have
 // moved on (or the account been opened) meanwhile.
 LeadRecord& leadAgain(BackendContext& ctx, Exchange& ex) {
   ex.lead = ctx.storage.leadById(ex.currentLead().id);
-  if (!ex.lead) throw ReplyError(401, "AUTH-02", "Thông tin xác thực không hợp lệ, vui lòng đăng ký lại.");
+  if (!ex.lead) throw ReplyError(401, "AUTH-02", kInvalidTokenMessage);
   requireOpenLead(*ex.lead);
   return *ex.lead;
 }
@@ -176,13 +192,13 @@ void addDocumentRoutes(Router& router) {
   // and only then the step recorded. A refused upload changes nothing.
   router.post("user-api/lead-auth/private/api/pid/front", Access::Private, [&ctx](Exchange& ex) {
     requireCardStepOpen(ex.currentLead(), "2");
-    std::string content;
+    std::string_view content;
     if (!acceptUpload(ex, imageRule(ctx.config, "mặt trước"), content)) return;
     const auto id = ex.currentLead().id;
     const auto pid = ex.currentLead().pid;
     auto staged = ex.withoutSharedLock([&]() -> std::optional<StagedUpload> {
       if (!readableCard(ex, ctx.config, content, "mặt trước")) return std::nullopt;
-      return StagedUpload(ctx.uploadsDir, id, "front.jpg", content);
+      return stage(ctx, ex, id, "front.jpg", content);
     });
     if (!staged) return;
     const auto card = frontCard(ctx.data, pid);
@@ -201,12 +217,12 @@ void addDocumentRoutes(Router& router) {
 
   router.post("user-api/lead-auth/private/api/pid/back", Access::Private, [&ctx](Exchange& ex) {
     requireCardStepOpen(ex.currentLead(), "3-1");
-    std::string content;
+    std::string_view content;
     if (!acceptUpload(ex, imageRule(ctx.config, "mặt sau"), content)) return;
     const auto id = ex.currentLead().id;
     auto staged = ex.withoutSharedLock([&]() -> std::optional<StagedUpload> {
       if (!readableCard(ex, ctx.config, content, "mặt sau")) return std::nullopt;
-      return StagedUpload(ctx.uploadsDir, id, "back.jpg", content);
+      return stage(ctx, ex, id, "back.jpg", content);
     });
     if (!staged) return;
     auto& lead = leadAgain(ctx, ex);
@@ -229,12 +245,12 @@ void addDocumentRoutes(Router& router) {
     const UploadRule rule{&looksLikeMp4, ctx.config.minVideoBytes, ctx.config.maxVideoBytes,
                           "Video không đúng định dạng MP4, vui lòng quay lại.",
                           "Dung lượng video không hợp lệ, vui lòng quay lại."};
-    std::string content;
+    std::string_view content;
     if (!acceptUpload(ex, rule, content)) return;
     const auto id = ex.currentLead().id;
     auto staged = ex.withoutSharedLock([&]() -> std::optional<StagedUpload> {
       if (!judgeLivenessVideo(ex, content)) return std::nullopt;
-      return StagedUpload(ctx.uploadsDir, id, "liveness.mp4", content);
+      return stage(ctx, ex, id, "liveness.mp4", content);
     });
     if (!staged) return;
     auto& lead = leadAgain(ctx, ex);

@@ -1,6 +1,7 @@
 // Step 1: register, update-phone and the public OTP confirmation.
 #include "envelope.h"
 #include "lead_progress.h"
+#include "lead_restart.h"
 #include "lead_views.h"
 #include "otp_replies.h"
 #include "router.h"
@@ -45,15 +46,7 @@ bool validApplicant(Exchange& ex, const Applicant& a) {
 }
 
 nlohmann::json freshProfile(BackendContext& ctx, const Applicant& a) {
-  auto profile = ctx.data.leadProfile(a.pid);
-  profile["channel"] = a.channel;
-  profile["partnerCode"] = a.partnerCode;
-  // A partner's applicant has no personal referrer: the partner code stands in as introducer.
-  if (!a.partnerCode.empty()) {
-    profile["daoCode"] = "19655";
-    profile["introducer"] = a.partnerCode;
-  }
-  return profile;
+  return freshProfile(ctx.data, a.pid, a.channel, a.partnerCode);
 }
 
 LeadRecord findOrCreateLead(BackendContext& ctx, const Applicant& a, const std::string& phone, bool isEtb,
@@ -132,7 +125,7 @@ void registerApplicant(BackendContext& ctx, Exchange& ex, const Applicant& a) {
 // The pictures and video of a lead that starts again: set aside at once, removed without the
 // shared lock.
 void discardUploads(BackendContext& ctx, Exchange& ex, std::int64_t leadId) {
-  const auto setAside = setAsideUploads(ctx.uploadsDir, leadId);
+  const auto setAside = setAsideUploads(ctx.uploadsDir, leadId, ctx.budget);
   if (!setAside.empty()) ex.withoutSharedLock([&] { removeSetAside(setAside); });
 }
 
@@ -141,12 +134,7 @@ void discardUploads(BackendContext& ctx, Exchange& ex, std::int64_t leadId) {
 // and the old phone's tokens and codes stop working.
 void restartUnderNewPhone(BackendContext& ctx, LeadRecord& lead, const Applicant& a) {
   lead.phone = a.phone;
-  lead.lastStep.clear();
-  lead.type = "NORMAL";
-  lead.accountNumber.clear();
-  lead.profile = freshProfile(ctx, a);
-  lead.tokenEpoch += 1;
-  ctx.storage.closeAllOtpSessions(lead.id);
+  startLeadAgain(ctx.storage, lead, freshProfile(ctx, a));
 }
 
 }  // namespace

@@ -227,6 +227,15 @@ std::vector<std::string> Storage::specialNumbersHeldByOthers(std::int64_t leadId
   return held;
 }
 
+std::vector<std::int64_t> Storage::unfinishedLeadsUntouchedSince(const std::string& updatedBefore) {
+  std::lock_guard lock(mutex_);
+  Statement st(db_, "SELECT id FROM leads WHERE status <> ? AND last_step <> '' AND updated_at < ?");
+  st.bind({std::string(kCompletedStatus), updatedBefore});
+  std::vector<std::int64_t> ids;
+  while (st.step()) ids.push_back(st.integer(0));
+  return ids;
+}
+
 void Storage::insertOtpSession(const OtpSessionRecord& s) {
   std::lock_guard lock(mutex_);
   Statement st(db_,

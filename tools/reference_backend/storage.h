@@ -63,6 +63,9 @@ class Storage {
   // False when a special number in the record is already held by another lead.
   bool updateLead(const LeadRecord& lead);
   std::vector<std::string> specialNumbersHeldByOthers(std::int64_t leadId);
+  // Leads past registration, not opened, whose last change is before `updatedBefore` (an
+  // isoTime text, which orders as the times do).
+  std::vector<std::int64_t> unfinishedLeadsUntouchedSince(const std::string& updatedBefore);
 
   // Several writes that stand or fall together: committed by commit(), rolled back when
   // dropped before. The connection is shared, so only one is open at a time: callers hold

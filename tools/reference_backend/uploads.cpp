@@ -1,6 +1,8 @@
 #include "uploads.h"
 
 #include "crypto.h"
+#include "private_files.h"
+#include "state_budget.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,15 +56,17 @@ bool looksLikeMp4(std::string_view bytes) {
   return boxSize >= 16 && boxSize <= bytes.size();
 }
 
-void makePrivateDirectory(const std::filesystem::path& dir) {
-  if (::mkdir(dir.c_str(), 0700) == 0 || errno != ENOENT) return;
-  if (dir.has_parent_path()) makePrivateDirectory(dir.parent_path());
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) throw fileError("cannot create", dir);
-}
-
 StagedUpload::StagedUpload(const std::filesystem::path& dir, std::int64_t leadId, const std::string& name,
-                           std::string_view bytes)
-    : size_(bytes.size()) {
+                           std::string_view bytes, StateBudget& budget)
+    : size_(bytes.size()), budget_(&budget) {
+  budget.take(size_);
+  struct GiveBackOnThrow {
+    StateBudget* budget;
+    std::size_t size;
+    ~GiveBackOnThrow() {
+      if (budget) budget->give(size);
+    }
+  } giveBack{&budget, size_};
   const auto folder = dir / std::to_string(leadId);
   makePrivateDirectory(folder);
   final_ = folder / name;
@@ -78,30 +82,38 @@ StagedUpload::StagedUpload(const std::filesystem::path& dir, std::int64_t leadId
     throw;
   }
   ::close(fd);
+  giveBack.budget = nullptr;
 }
 
 StagedUpload::StagedUpload(StagedUpload&& other) noexcept
-    : staged_(std::move(other.staged_)), final_(std::move(other.final_)), size_(other.size_) {
+    : staged_(std::move(other.staged_)), final_(std::move(other.final_)), size_(other.size_), budget_(other.budget_) {
   other.staged_.clear();
 }
 
 StagedUpload::~StagedUpload() {
-  if (!staged_.empty()) ::unlink(staged_.c_str());
+  if (staged_.empty()) return;
+  ::unlink(staged_.c_str());
+  budget_->give(size_);
 }
 
 void StagedUpload::commit() {
+  std::error_code error;
+  const auto replaced = std::filesystem::file_size(final_, error);
   if (::rename(staged_.c_str(), final_.c_str()) != 0) throw fileError("cannot rename", staged_);
+  if (!error) budget_->give(replaced);
   staged_.clear();
   syncDirectory(final_.parent_path());
 }
 
-std::filesystem::path setAsideUploads(const std::filesystem::path& dir, std::int64_t leadId) {
+std::filesystem::path setAsideUploads(const std::filesystem::path& dir, std::int64_t leadId, StateBudget& budget) {
   const auto folder = dir / std::to_string(leadId);
+  const auto bytes = bytesUnder(folder);
   const auto setAside = dir / (std::string(kSetAsidePrefix) + std::to_string(leadId) + "-" + randomHex(6));
   if (::rename(folder.c_str(), setAside.c_str()) != 0) {
     if (errno == ENOENT) return {};
     throw fileError("cannot set aside", folder);
   }
+  budget.give(bytes);
   return setAside;
 }
 

@@ -8,6 +8,8 @@
 
 namespace ekyc::backend {
 
+class StateBudget;
+
 // Checked by content, not by the declared type or file name.
 bool looksLikeJpeg(std::string_view bytes);  // SOI marker at the start, EOI at the end
 bool looksLikeMp4(std::string_view bytes);   // ISO media file: an "ftyp" box first
@@ -17,8 +19,10 @@ bool looksLikeMp4(std::string_view bytes);   // ISO media file: an "ftyp" box fi
 // even after a crash. Dropped uncommitted, the written copy is removed.
 class StagedUpload {
  public:
+  // The name is ours, never the client's. Throws StateFolderFull when the bytes do not fit in
+  // the budget, and when it cannot write.
   StagedUpload(const std::filesystem::path& dir, std::int64_t leadId, const std::string& name,
-               std::string_view bytes);  // the name is ours, never the client's; throws when it cannot write
+               std::string_view bytes, StateBudget& budget);
   ~StagedUpload();
   StagedUpload(StagedUpload&& other) noexcept;
   StagedUpload(const StagedUpload&) = delete;
@@ -32,18 +36,16 @@ class StagedUpload {
   std::filesystem::path staged_;
   std::filesystem::path final_;
   std::size_t size_ = 0;
+  StateBudget* budget_;
 };
 
 // Moves a lead's uploads out of the way at once (nothing of them is served or counted any
 // more) and returns where they went, empty when there were none; removeSetAside deletes them.
-std::filesystem::path setAsideUploads(const std::filesystem::path& dir, std::int64_t leadId);
+std::filesystem::path setAsideUploads(const std::filesystem::path& dir, std::int64_t leadId, StateBudget& budget);
 void removeSetAside(const std::filesystem::path& setAside);
 
 // Half-written copies a crash left behind (the rename never came) and uploads set aside
 // but not yet deleted: removed at start.
 void removeStagedLeftovers(const std::filesystem::path& dir);
-
-// A folder only its owner can enter, created when missing.
-void makePrivateDirectory(const std::filesystem::path& dir);
 
 }  // namespace ekyc::backend

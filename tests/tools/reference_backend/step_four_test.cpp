@@ -188,7 +188,7 @@ TEST_F(BackendStepFour, AdditionalInformationIsCheckedThenStored) {
   wrongName["residentialDistrict"] = "Quận Ba Đình";
   EXPECT_EQ(postJson(kFourOne, wrongName, token_).parsed()["code"], "INF-03");
   auto longStreet = fourPointOneBody();
-  longStreet["residentialAddress"] = std::string(60'000, 'a');
+  longStreet["residentialAddress"] = std::string(5'000, 'a');
   const auto tooLong = postJson(kFourOne, longStreet, token_).parsed();
   EXPECT_EQ(tooLong["code"], "REQ-06");
   EXPECT_NE(tooLong["message"].get<std::string>().find("residentialAddress"), std::string::npos);
@@ -219,18 +219,25 @@ TEST_F(BackendStepFour, ServicesAreCheckedAndTheSecurityAnswerIsKeptEncrypted) {
     EXPECT_EQ(postJson(kFourTwo, body, token_).parsed()["code"], c.code) << c.key;
   }
   // E-mail texts that used to drive a regular expression through one stack frame per
-  // character (about 27 500 characters crashed it) now meet a length limit and one pass.
-  for (const auto& [email, code] : std::vector<std::pair<std::string, const char*>>{
-           {std::string(27'500, 'a') + "@example.vn", "REQ-06"},
-           {"a@" + std::string(250, 'b'), "SVC-03"},
-           {std::string(120, 'a') + "@" + std::string(60, 'b') + "." + std::string(60, 'c'), "SVC-00"},
-           {"binh@example..vn", "SVC-03"},
-           {"binh tran@example.vn", "SVC-03"},
-           {"binh@@example.vn", "SVC-03"}}) {
+  // character (about 27 500 characters crashed it): a body that long is refused by its size,
+  // a shorter text by the member's limit, and the rest take one pass.
+  struct Email {
+    std::string text;
+    int http;
+    const char* code;
+  };
+  for (const auto& [email, http, code] : std::vector<Email>{
+           {std::string(27'500, 'a') + "@example.vn", 413, "REQ-413"},
+           {std::string(10'000, 'a') + "@example.vn", 200, "REQ-06"},
+           {"a@" + std::string(250, 'b'), 200, "SVC-03"},
+           {std::string(120, 'a') + "@" + std::string(60, 'b') + "." + std::string(60, 'c'), 200, "SVC-00"},
+           {"binh@example..vn", 200, "SVC-03"},
+           {"binh tran@example.vn", 200, "SVC-03"},
+           {"binh@@example.vn", 200, "SVC-03"}}) {
     auto body = fourPointTwoBody();
     body["emailRegisterIxo"] = email;
     const auto reply = postJson(kFourTwo, body, token_);
-    ASSERT_EQ(reply.status, 200) << email.size();
+    ASSERT_EQ(reply.status, http) << email.size();
     EXPECT_EQ(reply.parsed()["code"], code) << email.substr(0, 40);
   }
   auto wrongWard = fourPointTwoBody();
