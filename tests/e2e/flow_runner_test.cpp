@@ -459,9 +459,10 @@ const std::vector<FlowStretch>& flowStretches() {
             {kRefusal, nullptr, kGeneric, nullptr}},
            {"user-api/lead-auth/private/api/select/special-account", "api/select/special-account",
             {kRefusal, nullptr, kGeneric, nullptr}},
-           // The camera screen says the backend's message under the picture.
-           {"user-api/lead-auth/private/api/pid/front", "api/pid/front", {kRefusal, nullptr, kGeneric, nullptr}},
-           {"user-api/lead-auth/private/api/pid/back", "api/pid/back", {kRefusal, nullptr, kGeneric, nullptr}},
+           // A refusal: the camera screen says the backend's message under the picture (noted when
+           // the walk sees it before its next capture).
+           {"user-api/lead-auth/private/api/pid/front", "api/pid/front", {"", nullptr, kGeneric, nullptr}},
+           {"user-api/lead-auth/private/api/pid/back", "api/pid/back", {"", nullptr, kGeneric, nullptr}},
            // A video reply without "status" is a refusal too: its dialog shows the reply's message.
            {"user-api/lead-auth/private/api/pid/liveness", "api/pid/liveness",
             {"", "Xác thực khuôn mặt thành công", kGeneric, "Không nhận diện được khuôn mặt, vui lòng thử lại"}},
