@@ -1,5 +1,7 @@
 // The benchmarks' entry: the usual console table, then the ratios the library's speed
 // goals are stated in, from the same run (medians where --benchmark_repetitions is set).
+#include "op_profile.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -37,6 +39,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
           "BM_Invoke/card_classifier/threads:1");
     ratio("liveness classifier, 2 threads / 1 thread", "BM_Invoke/liveness_classifier/threads:2",
           "BM_Invoke/liveness_classifier/threads:1");
+    for (const char* model : {"detector", "card_classifier", "liveness_classifier"}) {
+      ratio((std::string(model) + ", 2 threads on 1 core / 1 thread, goal 1.5").c_str(),
+            std::string("BM_InvokeOnOneCore/") + model + "/threads:2/real_time",
+            std::string("BM_InvokeOnOneCore/") + model + "/threads:1/real_time");
+    }
     ratio("YUV (I420) conversion / libyuv", "BM_Yuv420ToRgba/1", "BM_LibyuvI420ToArgb");
     ratio("BGRA conversion / libyuv", "BM_Bgra8888ToRgba", "BM_LibyuvArgbToAbgr");
     goal("card tap, 1 thread, goal 3 ms", "BM_CardTap/threads:1", 3);
@@ -53,10 +60,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const double* a = find(first);
     const double* b = find(second);
     if (a == nullptr || b == nullptr || *b == 0) return;  // not in this run (filtered out)
-    std::printf("  %-52s %10.4f  (%.3f ms / %.3f ms)\n", what, *a / *b, *a, *b);
+    std::printf("  %-64s %10.4f  (%.3f ms / %.3f ms)\n", what, *a / *b, *a, *b);
   }
   void goal(const char* what, const std::string& name, double milliseconds) const {
-    if (const double* a = find(name)) std::printf("  %-52s %10.4f  (%.3f ms)\n", what, *a / milliseconds, *a);
+    if (const double* a = find(name)) std::printf("  %-64s %10.4f  (%.3f ms)\n", what, *a / milliseconds, *a);
   }
 
   std::map<std::string, double> _medians;
@@ -70,6 +77,12 @@ int main(int argc, char** argv) {
   bool console = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    // --per_op[=RUNS]: where each model's time goes, kernel by kernel, instead of the
+    // benchmarks.
+    if (arg.rfind("--per_op", 0) == 0) {
+      ekyc_sdk::bench::printOperatorProfiles(arg.size() > 9 ? std::stoi(arg.substr(9)) : 300);
+      return 0;
+    }
     if (arg.rfind("--benchmark_format=", 0) == 0 && arg != "--benchmark_format=console") console = false;
   }
   benchmark::Initialize(&argc, argv);

@@ -154,6 +154,17 @@ INSTANTIATE_TEST_SUITE_P(
                                                    testing::poolOptions(Padding_VALID, 2, 2, 2, 2, ActivationFunctionType_RELU));
                      return g.finish({maxSame, averageSame, averageValid});
                    }},
+        // Even sizes, where a 2 x 2 window of stride 2 halves the image without padding.
+        OracleCase{"average_pool_halving",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 6, 8, 3});
+                     const int valid = g.op(tfl::BuiltinOperator_AVERAGE_POOL_2D, {in}, {1, 3, 4, 3},
+                                            testing::poolOptions(Padding_VALID, 2, 2, 2, 2, ActivationFunctionType_RELU6));
+                     const int same = g.op(tfl::BuiltinOperator_AVERAGE_POOL_2D, {in}, {1, 3, 4, 3},
+                                           testing::poolOptions(Padding_SAME, 2, 2, 2, 2));
+                     return g.finish({valid, same});
+                   }},
         OracleCase{"mean_over_height_and_width",
                    [] {
                      Graph g;

@@ -75,9 +75,44 @@ void pool(const GraphOp& op, const PoolGeometry& g, const float* input, float* o
   }
 }
 
+// The 2 x 2, stride 2 average that halves an image with no padding cell: each pair of rows
+// summed in one pass the compiler vectorises, then each pair of columns. On x86 the loops
+// are also built for AVX2 and picked at load time where the CPU has it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void halveByAverage(const PoolGeometry& g, Activation activation, const float* input, float* output,
+                    std::vector<float>& rowSums) {
+  const auto channels = static_cast<std::size_t>(g.channels);
+  const std::size_t inRow = static_cast<std::size_t>(g.inW) * channels;
+  const std::size_t outRow = static_cast<std::size_t>(g.outW) * channels;
+  for (int n = 0; n < g.batch; ++n) {
+    for (int oy = 0; oy < g.outH; ++oy) {
+      const float* top = input + (static_cast<std::size_t>(n) * g.inH + 2 * static_cast<std::size_t>(oy)) * inRow;
+      const float* bottom = top + inRow;
+      for (std::size_t i = 0; i < inRow; ++i) rowSums[i] = top[i] + bottom[i];
+      float* target = output + (static_cast<std::size_t>(n) * g.outH + static_cast<std::size_t>(oy)) * outRow;
+      for (int ox = 0; ox < g.outW; ++ox) {
+        const float* left = rowSums.data() + 2 * static_cast<std::size_t>(ox) * channels;
+        for (std::size_t c = 0; c < channels; ++c) target[static_cast<std::size_t>(ox) * channels + c] = (left[c] + left[channels + c]) * 0.25F;
+      }
+      applyActivation(activation, target, outRow);
+    }
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<Kernel> createPooling(const KernelArgs& args) {
+  const PoolGeometry g = poolGeometry(args);
+  const GraphOp& op = args.op;
+  if (op.kind == OpKind::averagePool2d && op.filterH == 2 && op.filterW == 2 && op.strideH == 2 && op.strideW == 2 &&
+      g.inH == 2 * g.outH && g.inW == 2 * g.outW) {
+    return kernelOf([g, activation = op.activation, in = args.input(0), out = args.output(),
+                     rowSums = std::vector<float>(static_cast<std::size_t>(g.inW) * static_cast<std::size_t>(g.channels))]() mutable {
+      halveByAverage(g, activation, in, out, rowSums);
+    });
+  }
   return kernelOf([op = args.op, g = poolGeometry(args), in = args.input(0), out = args.output()] { pool(op, g, in, out); });
 }
 
