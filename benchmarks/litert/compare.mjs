@@ -42,14 +42,15 @@ function timeOurs(model) {
                                        '--benchmark_report_aggregates_only=true', '--benchmark_format=json'],
                            { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
   const median = JSON.parse(out).benchmarks.find((b) => b.aggregate_name === 'median');
-  return median.real_time;  // the benchmark reports milliseconds
+  return { ms: median.real_time, cpuMs: median.cpu_time };  // the benchmark reports milliseconds
 }
 
 function timePeer(model) {
   const out = execFileSync('taskset', ['-c', core, process.execPath, '--experimental-wasm-relaxed-simd',
                                        path.join(here, 'peer.mjs'), peerDir, path.join(root, 'assets/models', model.file),
                                        '300', '1'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
-  return JSON.parse(out.trim().split('\n').pop()).ms;
+  const { ms, cpuMs } = JSON.parse(out.trim().split('\n').pop());
+  return { ms, cpuMs };
 }
 
 const median = (values) => {
@@ -59,27 +60,37 @@ const median = (values) => {
 };
 
 console.log(`core ${core}, ${rounds} rounds, ours and LiteRT.js ${PEER_VERSION} alternating, 1 thread each`);
-const results = models.map((model) => ({ ...model, ours: [], peer: [] }));
+const results = models.map((model) => ({ ...model, ours: [], peer: [], oursCpu: [], peerCpu: [] }));
 for (let round = 1; round <= rounds; ++round) {
   for (const result of results) {
     // Alternate which goes first, so neither always meets a warmer or cooler core.
     const order = round % 2 ? ['ours', 'peer'] : ['peer', 'ours'];
-    for (const who of order) result[who].push(who === 'ours' ? timeOurs(result) : timePeer(result));
+    for (const who of order) {
+      const { ms, cpuMs } = who === 'ours' ? timeOurs(result) : timePeer(result);
+      result[who].push(ms);
+      result[`${who}Cpu`].push(cpuMs);
+    }
     const r = result.ours.length - 1;
     console.log(`  round ${round} ${result.name.padEnd(20)} ours ${result.ours[r].toFixed(3)} ms  ` +
-                `LiteRT.js ${result.peer[r].toFixed(3)} ms  ratio ${(result.ours[r] / result.peer[r]).toFixed(3)}`);
+                `LiteRT.js ${result.peer[r].toFixed(3)} ms  ratio ${(result.ours[r] / result.peer[r]).toFixed(3)}  ` +
+                `(processor time ${result.oursCpu[r].toFixed(3)} / ${result.peerCpu[r].toFixed(3)} ms, ` +
+                `ratio ${(result.oursCpu[r] / result.peerCpu[r]).toFixed(3)})`);
   }
 }
-console.log('\nmedians over the rounds');
+// The headline is wall time; processor time is beside it because on a shared machine a
+// run that loses its core for a while inflates wall time only.
+console.log('\nmedians over the rounds (wall time; processor time in brackets)');
 console.log('| model | ours (ms) | LiteRT.js (ms) | ratio | per-round ratios | goal |');
 console.log('|---|---|---|---|---|---|');
 let met = true;
 for (const r of results) {
   const ratio = median(r.ours) / median(r.peer);
+  const cpuRatio = median(r.oursCpu) / median(r.peerCpu);
   const perRound = r.ours.map((o, i) => (o / r.peer[i]).toFixed(3)).join(', ');
   const ok = ratio <= r.goal;
   met &&= ok;
-  console.log(`| ${r.name} | ${median(r.ours).toFixed(3)} | ${median(r.peer).toFixed(3)} | ${ratio.toFixed(3)} | ` +
+  console.log(`| ${r.name} | ${median(r.ours).toFixed(3)} (${median(r.oursCpu).toFixed(3)}) | ` +
+              `${median(r.peer).toFixed(3)} (${median(r.peerCpu).toFixed(3)}) | ${ratio.toFixed(3)} (${cpuRatio.toFixed(3)}) | ` +
               `${perRound} | ≤ ${r.goal} ${ok ? 'met' : 'NOT met'} |`);
 }
 process.exitCode = met ? 0 : 1;

@@ -1,6 +1,7 @@
 // One LiteRT.js (TFLite + XNNPACK in WebAssembly, CPU, one thread) timing of a .tflite
 // file: `node --experimental-wasm-relaxed-simd peer.mjs PACKAGE_DIR MODEL [WARMUP] [SECONDS]`.
-// Prints one JSON line: the median milliseconds per run over ten batches.
+// Prints one JSON line: the median milliseconds per run over ten batches, in wall time and in
+// the process's processor time (which a busy machine's other work does not inflate).
 import fs from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
@@ -39,12 +40,19 @@ for (let i = 0; i < warmup; ++i) await once();
 // Batches of about a tenth of the time each; the median batch is the figure.
 let perBatch = 1;
 for (let start = performance.now(); performance.now() - start < seconds * 100; ++perBatch) await once();
-const batches = [];
+const wall = [];
+const cpu = [];
 for (let b = 0; b < 10; ++b) {
   const start = performance.now();
+  const used = process.cpuUsage();
   for (let i = 0; i < perBatch; ++i) await once();
-  batches.push((performance.now() - start) / perBatch);
+  const spent = process.cpuUsage(used);
+  wall.push((performance.now() - start) / perBatch);
+  cpu.push((spent.user + spent.system) / 1000 / perBatch);
 }
-batches.sort((a, b) => a - b);
-print(JSON.stringify({ model: path.basename(modelPath), ms: (batches[4] + batches[5]) / 2, runs: perBatch * 10 }));
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return (sorted[4] + sorted[5]) / 2;
+};
+print(JSON.stringify({ model: path.basename(modelPath), ms: median(wall), cpuMs: median(cpu), runs: perBatch * 10 }));
 input.delete();

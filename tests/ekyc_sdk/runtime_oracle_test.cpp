@@ -235,6 +235,45 @@ INSTANTIATE_TEST_SUITE_P(
                                           testing::binaryOptions(tfl::BuiltinOperator_ADD, ActivationFunctionType_RELU6));
                      return g.finish({sum});
                    }},
+        // Chains the runtime runs row by row as one kernel, with channel counts that leave
+        // a short last group of 8: the detector's order (PAD of the input after the 1 x 1
+        // step, then ADD and RELU), a classifier's clamped depthwise and 1 x 1 pair, and
+        // a lone 1 x 1 step with the input added back.
+        OracleCase{"chain_padded_residual_odd_channels",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 5, 7, 12});
+                     const int dw = g.op(tfl::BuiltinOperator_DEPTHWISE_CONV_2D, {in, g.weights({1, 3, 3, 12}), g.weights({12})},
+                                         {1, 5, 7, 12}, testing::depthwiseOptions(Padding_SAME, 1, 1, 1));
+                     const int pw = g.op(tfl::BuiltinOperator_CONV_2D, {dw, g.weights({20, 1, 1, 12}), g.weights({20})},
+                                         {1, 5, 7, 20}, testing::conv2dOptions(Padding_VALID, 1, 1));
+                     const int paddings = g.spec.addIntConstant("channel_pad", {4, 2}, {0, 0, 0, 0, 0, 0, 0, 8});
+                     const int shortcut = g.op(tfl::BuiltinOperator_PAD, {in, paddings}, {1, 5, 7, 20});
+                     const int sum = g.op(tfl::BuiltinOperator_ADD, {pw, shortcut}, {1, 5, 7, 20},
+                                          testing::binaryOptions(tfl::BuiltinOperator_ADD));
+                     return g.finish({g.op(tfl::BuiltinOperator_RELU, {sum}, {1, 5, 7, 20})});
+                   }},
+        OracleCase{"chain_clamped_depthwise_pointwise",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 6, 9, 5});
+                     const int dw = g.op(tfl::BuiltinOperator_DEPTHWISE_CONV_2D, {in, g.weights({1, 3, 3, 5}), g.weights({5})},
+                                         {1, 6, 9, 5},
+                                         testing::depthwiseOptions(Padding_SAME, 1, 1, 1, ActivationFunctionType_RELU6));
+                     return g.finish({g.op(tfl::BuiltinOperator_CONV_2D, {dw, g.weights({11, 1, 1, 5}), g.weights({11})},
+                                           {1, 6, 9, 11},
+                                           testing::conv2dOptions(Padding_SAME, 1, 1, ActivationFunctionType_RELU6))});
+                   }},
+        OracleCase{"chain_pointwise_residual",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 4, 3, 10});
+                     const int pw = g.op(tfl::BuiltinOperator_CONV_2D, {in, g.weights({10, 1, 1, 10}), g.weights({10})},
+                                         {1, 4, 3, 10}, testing::conv2dOptions(Padding_SAME, 1, 1));
+                     const int sum = g.op(tfl::BuiltinOperator_ADD, {in, pw}, {1, 4, 3, 10},
+                                          testing::binaryOptions(tfl::BuiltinOperator_ADD, ActivationFunctionType_RELU6));
+                     return g.finish({g.op(tfl::BuiltinOperator_RELU, {sum}, {1, 4, 3, 10})});
+                   }},
         OracleCase{"classifier_like_block",
                    [] {
                      // A MobileNet tail: hard swish, global mean, dense layer, softmax.

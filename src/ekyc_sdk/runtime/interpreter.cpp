@@ -3,6 +3,7 @@
 #include "ekyc_sdk/runtime/buffer_plan.h"
 #include "ekyc_sdk/runtime/kernels/fused_block.h"
 #include "ekyc_sdk/runtime/kernels/kernel.h"
+#include "ekyc_sdk/runtime/kernels/pointwise_chain.h"
 #include "ekyc_sdk/runtime/thread_pool.h"
 #include "ekyc_sdk/utils/log.h"
 
@@ -72,13 +73,35 @@ Interpreter::Interpreter(std::shared_ptr<const Model> model, InterpreterOptions 
   for (std::size_t i = 0; i < graph.tensors.size(); ++i) {
     if (graph.tensors[i].isConstant) s.readable[i] = graph.tensors[i].floats.data();
   }
-  s.buffers = planActivationBuffers(graph);
+  // Fused chains first: the buffer plan must keep each chain's input apart from its output.
+  std::vector<std::size_t> chainLength(graph.ops.size(), 0);
+  std::vector<std::size_t> groupEnd(graph.ops.size());
+  for (std::size_t i = 0; i < graph.ops.size(); ++i) groupEnd[i] = i;
+  for (std::size_t i = 0; i < graph.ops.size();) {
+    const std::size_t length = runtime::pointwiseChainLength(graph, i);
+    if (length == 0) {
+      ++i;
+      continue;
+    }
+    chainLength[i] = length;
+    for (std::size_t k = i; k < i + length; ++k) groupEnd[k] = i + length - 1;
+    i += length;
+  }
+  s.buffers = planActivationBuffers(graph, groupEnd);
   for (std::size_t i = 0; i < graph.tensors.size(); ++i) {
     if (s.buffers.slotOf[i] < 0) continue;
     s.writable[i] = s.buffers.slots[static_cast<std::size_t>(s.buffers.slotOf[i])].data();
     s.readable[i] = s.writable[i];
   }
   for (std::size_t i = 0; i < graph.ops.size();) {
+    if (chainLength[i] != 0) {
+      if (auto chain = runtime::createPointwiseChain(graph, i, s.readable, s.writable, s.threadpool)) {
+        s.kernels.push_back(std::move(chain));
+        s.spans.push_back({i, chainLength[i], {}});
+        i += chainLength[i];
+        continue;
+      }
+    }
     if (auto fused = runtime::createFusedResidualBlock(graph, i, s.readable, s.writable, s.threadpool)) {
       s.kernels.push_back(std::move(fused));
       s.spans.push_back({i, runtime::kFusedBlockOps, {}});
