@@ -1,5 +1,10 @@
-// The benchmarks' entry: the usual console table, then the ratios the library's speed
-// goals are stated in, from the same run (medians where --benchmark_repetitions is set).
+// The benchmarks' entry: the usual console table, then each model's achieved GFLOP/s beside
+// the core's peak and the ratios the library's speed goals are stated in, from the same
+// run (medians where --benchmark_repetitions is set). --per_op profiles kernel by kernel.
+#include "bench_inputs.h"
+#include "core_peak.h"
+#include "ekyc_sdk/runtime/model.h"
+#include "ekyc_sdk/runtime/op_cost.h"
 #include "op_profile.h"
 
 #include <benchmark/benchmark.h>
@@ -29,11 +34,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\nRatios (real time; below 1 means the first is faster)\n");
-    ratio("detector, 1 thread / Arm NN reference", "BM_Invoke/detector/threads:1", "BM_ArmnnReference/detector/iterations:2");
-    ratio("card classifier, 1 thread / Arm NN reference", "BM_Invoke/card_classifier/threads:1",
-          "BM_ArmnnReference/card_classifier/iterations:2");
-    ratio("liveness classifier, 1 thread / Arm NN reference", "BM_Invoke/liveness_classifier/threads:1",
-          "BM_ArmnnReference/liveness_classifier/iterations:2");
+    const ekyc_sdk::bench::CorePeak peak = ekyc_sdk::bench::corePeak();
+    std::printf("  core peak %.1f GFLOP/s = %s\n", peak.gflops, peak.how.c_str());
+    for (const auto& [model, bytes] : ekyc_sdk::bench::shippedModels()) {
+      if (const double* ms = find("BM_Invoke/" + model + "/threads:1")) {
+        const double gflops = ekyc_sdk::runtime::graphFlops(ekyc_sdk::Model::fromBytes(bytes)->graph()) / (*ms * 1e6);
+        std::printf("  %-64s %10.1f  (%.0f%% of the core's peak)\n", (model + ", 1 thread, GFLOP/s").c_str(), gflops,
+                    100.0 * gflops / peak.gflops);
+      }
+    }
     ratio("detector, 2 threads / 1 thread", "BM_Invoke/detector/threads:2", "BM_Invoke/detector/threads:1");
     ratio("card classifier, 2 threads / 1 thread", "BM_Invoke/card_classifier/threads:2",
           "BM_Invoke/card_classifier/threads:1");

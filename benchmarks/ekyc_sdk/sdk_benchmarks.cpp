@@ -1,6 +1,7 @@
-// Frame conversion against libyuv, rotation and crop, each shipped model's invoke against
-// Arm NN's reference backend, and a whole card tap.
-#include "armnn_reference.h"
+// Frame conversion against libyuv, rotation and crop, each shipped model's invoke (on free
+// cores and with every thread on one core), and a whole card tap. The speed comparison
+// with a peer runtime is benchmarks/litert/compare.mjs; Arm NN's reference backend is the
+// tests' correctness oracle, far too slow to say anything about speed.
 #include "bench_inputs.h"
 #include "ekyc_sdk/ai_service/model_assets.h"
 #include "ekyc_sdk/card_validation.h"
@@ -115,12 +116,6 @@ void invokeOnOneCore(benchmark::State& state, const std::vector<std::uint8_t>* b
   state.SetLabel("every thread on one core");
 }
 
-void invokeArmnn(benchmark::State& state, const std::vector<std::uint8_t>* bytes) {
-  testing::ArmnnReference reference(*bytes);
-  const auto input = testing::randomValues(Model::fromBytes(*bytes)->inputs()[0].elementCount(), 9);
-  for (auto _ : state) benchmark::DoNotOptimize(reference.run(input));
-}
-
 // A whole card tap on Android with the shipped card model: convert a 1280 x 720 YUV
 // frame, rotate, crop, classify, call back.
 void BM_CardTap(benchmark::State& state) {
@@ -155,10 +150,6 @@ const bool registered = [] {
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
     }
-    // The reference backend takes seconds a run: a couple of runs make its figure.
-    benchmark::RegisterBenchmark(("BM_ArmnnReference/" + name).c_str(), invokeArmnn, &bytes)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(2);
   }
   return true;
 }();

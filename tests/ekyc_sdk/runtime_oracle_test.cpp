@@ -274,6 +274,25 @@ INSTANTIATE_TEST_SUITE_P(
                                           testing::binaryOptions(tfl::BuiltinOperator_ADD, ActivationFunctionType_RELU6));
                      return g.finish({g.op(tfl::BuiltinOperator_RELU, {sum}, {1, 4, 3, 10})});
                    }},
+        // First convolutions on the image (few channels), run by their own kernel: the
+        // detector's 5 x 5 stride 2 with a RELU after it, on sizes where SAME pads unevenly,
+        // and a one-channel VALID window.
+        OracleCase{"image_convolution_same_stride2_relu",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 11, 13, 3});
+                     const int conv = g.op(tfl::BuiltinOperator_CONV_2D, {in, g.weights({24, 5, 5, 3}), g.weights({24})},
+                                           {1, 6, 7, 24}, testing::conv2dOptions(Padding_SAME, 2, 2));
+                     return g.finish({g.op(tfl::BuiltinOperator_RELU, {conv}, {1, 6, 7, 24})});
+                   }},
+        OracleCase{"image_convolution_valid_one_channel",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 9, 10, 1});
+                     return g.finish({g.op(tfl::BuiltinOperator_CONV_2D, {in, g.weights({16, 3, 3, 1}), g.weights({16})},
+                                           {1, 7, 8, 16},
+                                           testing::conv2dOptions(Padding_VALID, 1, 1, ActivationFunctionType_RELU6))});
+                   }},
         OracleCase{"classifier_like_block",
                    [] {
                      // A MobileNet tail: hard swish, global mean, dense layer, softmax.

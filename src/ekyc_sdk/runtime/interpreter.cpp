@@ -2,6 +2,7 @@
 
 #include "ekyc_sdk/runtime/buffer_plan.h"
 #include "ekyc_sdk/runtime/kernels/fused_block.h"
+#include "ekyc_sdk/runtime/kernels/image_convolution.h"
 #include "ekyc_sdk/runtime/kernels/kernel.h"
 #include "ekyc_sdk/runtime/kernels/pointwise_chain.h"
 #include "ekyc_sdk/runtime/thread_pool.h"
@@ -73,17 +74,19 @@ Interpreter::Interpreter(std::shared_ptr<const Model> model, InterpreterOptions 
   for (std::size_t i = 0; i < graph.tensors.size(); ++i) {
     if (graph.tensors[i].isConstant) s.readable[i] = graph.tensors[i].floats.data();
   }
-  // Fused chains first: the buffer plan must keep each chain's input apart from its output.
+  // Fused kernels first: the buffer plan must keep each one's input apart from its output.
   std::vector<std::size_t> chainLength(graph.ops.size(), 0);
+  std::vector<std::size_t> convolutionLength(graph.ops.size(), 0);
   std::vector<std::size_t> groupEnd(graph.ops.size());
   for (std::size_t i = 0; i < graph.ops.size(); ++i) groupEnd[i] = i;
   for (std::size_t i = 0; i < graph.ops.size();) {
-    const std::size_t length = runtime::pointwiseChainLength(graph, i);
+    chainLength[i] = runtime::pointwiseChainLength(graph, i);
+    if (chainLength[i] == 0) convolutionLength[i] = runtime::imageConvolutionLength(graph, i);
+    const std::size_t length = std::max(chainLength[i], convolutionLength[i]);
     if (length == 0) {
       ++i;
       continue;
     }
-    chainLength[i] = length;
     for (std::size_t k = i; k < i + length; ++k) groupEnd[k] = i + length - 1;
     i += length;
   }
@@ -99,6 +102,14 @@ Interpreter::Interpreter(std::shared_ptr<const Model> model, InterpreterOptions 
         s.kernels.push_back(std::move(chain));
         s.spans.push_back({i, chainLength[i], {}});
         i += chainLength[i];
+        continue;
+      }
+    }
+    if (convolutionLength[i] != 0) {
+      if (auto convolution = runtime::createImageConvolution(graph, i, s.readable, s.writable, s.threadpool)) {
+        s.kernels.push_back(std::move(convolution));
+        s.spans.push_back({i, convolutionLength[i], {}});
+        i += convolutionLength[i];
         continue;
       }
     }
