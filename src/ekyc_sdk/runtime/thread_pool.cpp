@@ -187,7 +187,7 @@ struct pthreadpool {
   }
 
   void workerLoop() {
-    std::uint32_t seen = generation;  // the job word's generation last taken part in
+    std::uint32_t seen = 1U << 16;  // the generation of the job last taken part in (none yet)
     auto idleSince = std::chrono::steady_clock::now();
     for (;;) {
       std::uint32_t word = ticket.load(std::memory_order_acquire);

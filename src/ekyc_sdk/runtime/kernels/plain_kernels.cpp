@@ -76,13 +76,10 @@ void pool(const GraphOp& op, const PoolGeometry& g, const float* input, float* o
 }
 
 // The 2 x 2, stride 2 average that halves an image with no padding cell: each pair of rows
-// summed in one pass the compiler vectorises, then each pair of columns. On x86 the loops
-// are also built for AVX2 and picked at load time where the CPU has it.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void halveByAverage(const PoolGeometry& g, Activation activation, const float* input, float* output,
-                    std::vector<float>& rowSums) {
+// summed in one pass the compiler vectorises, then each pair of columns.
+__attribute__((always_inline)) inline void halveByAverageLoops(const PoolGeometry& g, Activation activation,
+                                                              const float* input, float* output,
+                                                              std::vector<float>& rowSums) {
   const auto channels = static_cast<std::size_t>(g.channels);
   const std::size_t inRow = static_cast<std::size_t>(g.inW) * channels;
   const std::size_t outRow = static_cast<std::size_t>(g.outW) * channels;
@@ -101,6 +98,29 @@ void halveByAverage(const PoolGeometry& g, Activation activation, const float* i
   }
 }
 
+void halveByAverage(const PoolGeometry& g, Activation activation, const float* input, float* output,
+                    std::vector<float>& rowSums) {
+  halveByAverageLoops(g, activation, input, output, rowSums);
+}
+
+// On x86 the same loops built for AVX2 as well, taken where the CPU has it (chosen when
+// the kernel is made: an ifunc resolver would run before the sanitizers are ready).
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void halveByAverageAvx2(const PoolGeometry& g, Activation activation,
+                                                        const float* input, float* output, std::vector<float>& rowSums) {
+  halveByAverageLoops(g, activation, input, output, rowSums);
+}
+#endif
+
+using Halving = void (*)(const PoolGeometry&, Activation, const float*, float*, std::vector<float>&);
+
+Halving halvingLoops() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (__builtin_cpu_supports("avx2")) return halveByAverageAvx2;
+#endif
+  return halveByAverage;
+}
+
 }  // namespace
 
 std::unique_ptr<Kernel> createPooling(const KernelArgs& args) {
@@ -108,9 +128,9 @@ std::unique_ptr<Kernel> createPooling(const KernelArgs& args) {
   const GraphOp& op = args.op;
   if (op.kind == OpKind::averagePool2d && op.filterH == 2 && op.filterW == 2 && op.strideH == 2 && op.strideW == 2 &&
       g.inH == 2 * g.outH && g.inW == 2 * g.outW) {
-    return kernelOf([g, activation = op.activation, in = args.input(0), out = args.output(),
+    return kernelOf([g, activation = op.activation, in = args.input(0), out = args.output(), loops = halvingLoops(),
                      rowSums = std::vector<float>(static_cast<std::size_t>(g.inW) * static_cast<std::size_t>(g.channels))]() mutable {
-      halveByAverage(g, activation, in, out, rowSums);
+      loops(g, activation, in, out, rowSums);
     });
   }
   return kernelOf([op = args.op, g = poolGeometry(args), in = args.input(0), out = args.output()] { pool(op, g, in, out); });
