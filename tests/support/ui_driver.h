@@ -33,6 +33,9 @@ class UiDriver {
     HostBridge* host = nullptr;
     // The screens' network access (pictures) instead of the loopback-only one.
     QQmlNetworkAccessManagerFactory* network = nullptr;
+    // The module's TLS options.
+    QString caBundlePath;
+    QStringList pinnedPublicKeys;
   };
 
   UiDriver();
