@@ -30,8 +30,13 @@ __m256i laneMask(int count) {
 }
 
 struct Chain {
-  int height = 0;
+  int height = 0;            // of the output (and of the input but for a strided depthwise step)
   int width = 0;
+  int inHeight = 0;          // of the chain's input
+  int inWidth = 0;
+  int stride = 1;            // of the depthwise step
+  int padTop = 0;
+  int padLeft = 0;
   int inChannels = 0;        // of the chain's input (and of the depthwise step)
   int outChannels = 0;
   int rowStride = 0;         // floats per pixel in the 1 x 1 step's input row
@@ -53,6 +58,38 @@ struct Chain {
 // Taps are summed column by column onto the bias with FMA, as XNNPACK's kernels do. The
 // last group's lanes past the channels read whatever follows (the buffers' slack covers
 // the end) and hold garbage the 1 x 1 step never reads.
+// A stride 2 depthwise step: every tap checked against the input's edges (the step is a
+// small part of the chain's work).
+void stridedDepthwiseRow(const Chain& d, int y, float* row) {
+  const int groups = d.rowStride / kLanes;
+  const auto c = static_cast<std::size_t>(d.inChannels);
+  const auto stride = static_cast<std::size_t>(d.rowStride);
+  const __m256 low = _mm256_set1_ps(d.dwLow);
+  const __m256 high = _mm256_set1_ps(d.dwHigh);
+  const int iy0 = y * d.stride - d.padTop;
+  const int ky0 = std::max(0, -iy0);
+  const int ky1 = std::min(3, d.inHeight - iy0);
+  for (int g = 0; g < groups; ++g) {
+    const std::size_t lane = static_cast<std::size_t>(g) * kLanes;
+    __m256 w[9];
+    for (int k = 0; k < 9; ++k) w[k] = _mm256_loadu_ps(d.dwWeights.data() + static_cast<std::size_t>(k) * stride + lane);
+    const __m256 bias = _mm256_loadu_ps(d.dwBias.data() + lane);
+    for (int x = 0; x < d.width; ++x) {
+      const int ix0 = x * d.stride - d.padLeft;
+      const int kx0 = std::max(0, -ix0);
+      const int kx1 = std::min(3, d.inWidth - ix0);
+      __m256 acc = bias;
+      for (int kx = kx0; kx < kx1; ++kx) {
+        for (int ky = ky0; ky < ky1; ++ky) {
+          const float* in = d.input + (static_cast<std::size_t>(iy0 + ky) * d.inWidth + (ix0 + kx)) * c + lane;
+          acc = _mm256_fmadd_ps(_mm256_loadu_ps(in), w[ky * 3 + kx], acc);
+        }
+      }
+      _mm256_storeu_ps(row + static_cast<std::size_t>(x) * stride + lane, _mm256_min_ps(_mm256_max_ps(acc, low), high));
+    }
+  }
+}
+
 void depthwiseRow(const Chain& d, int y, float* row) {
   const int groups = d.rowStride / kLanes;
   const auto c = static_cast<std::size_t>(d.inChannels);
@@ -219,7 +256,7 @@ class PointwiseChain : public Kernel {
  private:
   void runRows(std::size_t task) {
     const Chain& d = _chain;
-    const auto inRow = static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.inChannels);
+    const auto inRow = static_cast<std::size_t>(d.inWidth) * static_cast<std::size_t>(d.inChannels);
     const auto outRow = static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.outChannels);
     float* row = d.depthwise ? _rows.data() + task * static_cast<std::size_t>(d.width) * d.rowStride : nullptr;
     const auto tasks = static_cast<std::size_t>(_tasks);
@@ -227,7 +264,7 @@ class PointwiseChain : public Kernel {
     const int end = static_cast<int>((task + 1) * static_cast<std::size_t>(d.height) / tasks);
     for (int y = begin; y < end; ++y) {
       const float* in = d.input + static_cast<std::size_t>(y) * inRow;
-      if (d.depthwise) depthwiseRow(d, y, row);
+      if (d.depthwise) (d.stride == 1 ? depthwiseRow : stridedDepthwiseRow)(d, y, row);
       pointwiseRow(d, d.depthwise ? row : in, in, d.output + static_cast<std::size_t>(y) * outRow);
     }
   }
@@ -284,9 +321,11 @@ std::optional<ChainMatch> matchChain(const Graph& graph, std::size_t first) {
   if (dw->kind == OpKind::depthwiseConv2d) {
     const Shape& filter = tensor(dw->inputs[1]).info.shape;
     const Shape& in = tensor(dw->inputs[0]).info.shape;
-    if (dw->strideH != 1 || dw->strideW != 1 || dw->dilationH != 1 || dw->dilationW != 1 ||
-        dw->padding != Padding::same || filter != Shape{1, 3, 3, in[3]} || !constant(dw->inputs[1]) ||
-        !optionalConstant(*dw, 2) || constant(dw->inputs[0])) {
+    // Stride 1 with SAME padding (the rows' fast path), or stride 2 with either.
+    const bool plain = dw->strideH == 1 && dw->strideW == 1 && dw->padding == Padding::same;
+    const bool strided = dw->strideH == 2 && dw->strideW == 2;
+    if (!(plain || strided) || dw->dilationH != 1 || dw->dilationW != 1 || filter != Shape{1, 3, 3, in[3]} ||
+        !constant(dw->inputs[1]) || !optionalConstant(*dw, 2) || constant(dw->inputs[0])) {
       return std::nullopt;
     }
     m.dw = dw;
@@ -304,7 +343,8 @@ std::optional<ChainMatch> matchChain(const Graph& graph, std::size_t first) {
   if (constant(m.input)) return std::nullopt;
   if (m.dw != nullptr && (pw->inputs[0] != m.dw->outputs[0] || !onlyInto(m.dw->outputs[0], i))) return std::nullopt;
   const Shape& in = tensor(m.input).info.shape;
-  if (in.size() != 4 || in[0] != 1 || pwFilter[3] != in[3]) return std::nullopt;
+  const Shape& grid = tensor(pw->inputs[0]).info.shape;  // the 1 x 1 step's rows and columns
+  if (in.size() != 4 || in[0] != 1 || pwFilter[3] != in[3] || grid.size() != 4) return std::nullopt;
   int value = pw->outputs[0];
   ++i;
 
@@ -342,7 +382,7 @@ std::optional<ChainMatch> matchChain(const Graph& graph, std::size_t first) {
   }
   // A lone 1 x 1 convolution with nothing fused is XNNPACK's job.
   if (m.dw == nullptr && !m.residual && i == first + 1) return std::nullopt;
-  if (tensor(value).info.shape != Shape{1, in[1], in[2], pwFilter[0]}) return std::nullopt;
+  if (tensor(value).info.shape != Shape{1, grid[1], grid[2], pwFilter[0]}) return std::nullopt;
   if (m.residual && pwFilter[0] < in[3]) return std::nullopt;
   m.output = value;
   m.length = i - first;
@@ -363,9 +403,19 @@ std::unique_ptr<Kernel> createPointwiseChain(const Graph& graph, std::size_t fir
   if (!match) return nullptr;
   const ChainMatch& m = *match;
   const Shape& in = graph.tensors[static_cast<std::size_t>(m.input)].info.shape;
+  const Shape& grid = graph.tensors[static_cast<std::size_t>(m.pw->inputs[0])].info.shape;
   Chain chain;
-  chain.height = in[1];
-  chain.width = in[2];
+  chain.height = grid[1];
+  chain.width = grid[2];
+  chain.inHeight = in[1];
+  chain.inWidth = in[2];
+  if (m.dw != nullptr && m.dw->strideH == 2) {
+    chain.stride = 2;
+    if (m.dw->padding == Padding::same) {
+      chain.padTop = std::max((chain.height - 1) * 2 + 3 - chain.inHeight, 0) / 2;
+      chain.padLeft = std::max((chain.width - 1) * 2 + 3 - chain.inWidth, 0) / 2;
+    }
+  }
   chain.inChannels = in[3];
   chain.outChannels = graph.tensors[static_cast<std::size_t>(m.pw->inputs[1])].info.shape[0];
   chain.depthwise = m.dw != nullptr;
