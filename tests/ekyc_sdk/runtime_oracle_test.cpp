@@ -264,6 +264,22 @@ INSTANTIATE_TEST_SUITE_P(
                                            {1, 6, 9, 11},
                                            testing::conv2dOptions(Padding_SAME, 1, 1, ActivationFunctionType_RELU6))});
                    }},
+        OracleCase{"chain_strided_depthwise_pointwise",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 7, 9, 12});
+                     // Each depthwise step right before its 1 x 1 step, as the chain needs.
+                     const int same = g.op(tfl::BuiltinOperator_DEPTHWISE_CONV_2D, {in, g.weights({1, 3, 3, 12}), g.weights({12})},
+                                           {1, 4, 5, 12}, testing::depthwiseOptions(Padding_SAME, 2, 2, 1));
+                     const int fromSame = g.op(tfl::BuiltinOperator_CONV_2D, {same, g.weights({16, 1, 1, 12}), g.weights({16})},
+                                               {1, 4, 5, 16},
+                                               testing::conv2dOptions(Padding_SAME, 1, 1, ActivationFunctionType_RELU6));
+                     const int valid = g.op(tfl::BuiltinOperator_DEPTHWISE_CONV_2D, {in, g.weights({1, 3, 3, 12}), g.weights({12})},
+                                            {1, 3, 4, 12}, testing::depthwiseOptions(Padding_VALID, 2, 2, 1));
+                     const int fromValid = g.op(tfl::BuiltinOperator_CONV_2D, {valid, g.weights({9, 1, 1, 12}), g.weights({9})},
+                                                {1, 3, 4, 9}, testing::conv2dOptions(Padding_SAME, 1, 1));
+                     return g.finish({fromSame, fromValid});
+                   }},
         OracleCase{"chain_pointwise_residual",
                    [] {
                      Graph g;
