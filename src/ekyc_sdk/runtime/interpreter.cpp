@@ -97,21 +97,15 @@ Interpreter::Interpreter(std::shared_ptr<const Model> model, InterpreterOptions 
     s.readable[i] = s.writable[i];
   }
   for (std::size_t i = 0; i < graph.ops.size();) {
-    if (chainLength[i] != 0) {
-      if (auto chain = runtime::createPointwiseChain(graph, i, s.readable, s.writable, s.threadpool)) {
-        s.kernels.push_back(std::move(chain));
-        s.spans.push_back({i, chainLength[i], {}});
-        i += chainLength[i];
-        continue;
-      }
-    }
-    if (convolutionLength[i] != 0) {
-      if (auto convolution = runtime::createImageConvolution(graph, i, s.readable, s.writable, s.threadpool)) {
-        s.kernels.push_back(std::move(convolution));
-        s.spans.push_back({i, convolutionLength[i], {}});
-        i += convolutionLength[i];
-        continue;
-      }
+    std::unique_ptr<runtime::Kernel> joined;
+    if (chainLength[i] != 0) joined = runtime::createPointwiseChain(graph, i, s.readable, s.writable, s.threadpool);
+    if (convolutionLength[i] != 0) joined = runtime::createImageConvolution(graph, i, s.readable, s.writable, s.threadpool);
+    if (joined) {
+      const std::size_t length = std::max(chainLength[i], convolutionLength[i]);
+      s.kernels.push_back(std::move(joined));
+      s.spans.push_back({i, length, {}});
+      i += length;
+      continue;
     }
     if (auto fused = runtime::createFusedResidualBlock(graph, i, s.readable, s.writable, s.threadpool)) {
       s.kernels.push_back(std::move(fused));

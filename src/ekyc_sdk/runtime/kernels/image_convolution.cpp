@@ -1,6 +1,7 @@
 #include "ekyc_sdk/runtime/kernels/image_convolution.h"
 
 #include "ekyc_sdk/runtime/kernels/activation.h"
+#include "ekyc_sdk/runtime/kernels/graph_readers.h"
 
 #include <algorithm>
 #include <vector>
@@ -166,16 +167,6 @@ class ImageConvolution : public Kernel {
   void (*_row)(const Convolution&, int) = nullptr;
 };
 
-bool readOnlyBy(const Graph& graph, int index, std::size_t reader) {
-  for (std::size_t i = 0; i < graph.ops.size(); ++i) {
-    if (i == reader) continue;
-    for (int input : graph.ops[i].inputs) {
-      if (input == index) return false;
-    }
-  }
-  return std::find(graph.outputs.begin(), graph.outputs.end(), index) == graph.outputs.end();
-}
-
 bool isImageConvolution(const Graph& graph, const GraphOp& op) {
   if (op.kind != OpKind::conv2d || op.dilationH != 1 || op.dilationW != 1) return false;
   const auto& tensors = graph.tensors;
@@ -192,7 +183,7 @@ bool foldsActivation(const Graph& graph, std::size_t first) {
   if (first + 1 >= graph.ops.size()) return false;
   const GraphOp& next = graph.ops[first + 1];
   return (next.kind == OpKind::relu || next.kind == OpKind::relu6) && next.inputs[0] == graph.ops[first].outputs[0] &&
-         readOnlyBy(graph, graph.ops[first].outputs[0], first + 1);
+         otherReaders(graph, graph.ops[first].outputs[0], first + 1) == 0;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ekyc_sdk/runtime/kernels/pointwise_chain.h"
 
 #include "ekyc_sdk/runtime/kernels/activation.h"
+#include "ekyc_sdk/runtime/kernels/graph_readers.h"
 
 #include <algorithm>
 #include <limits>
@@ -274,17 +275,6 @@ class PointwiseChain : public Kernel {
   int _tasks = 1;
   std::vector<float> _rows;
 };
-
-// Operators other than `reader` that read tensor `index`, plus one if the model outputs it.
-int otherReaders(const Graph& graph, int index, std::size_t reader) {
-  int readers = 0;
-  for (std::size_t i = 0; i < graph.ops.size(); ++i) {
-    if (i == reader) continue;
-    for (int input : graph.ops[i].inputs) readers += input == index ? 1 : 0;
-  }
-  for (int output : graph.outputs) readers += output == index ? 1 : 0;
-  return readers;
-}
 
 // The clamp of two activations one after the other.
 std::pair<float, float> combined(std::pair<float, float> first, std::pair<float, float> then) {
