@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,8 +28,10 @@ struct CliRun {
 class EkycSdkCli : public ::testing::Test {
  protected:
   void SetUp() override {
-    _dir = fs::temp_directory_path() / ("ekyc_sdk_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::create_directories(_dir);
+    // A folder of this run's own: runs of the same test in other build trees may be going at once.
+    std::string pattern = (fs::temp_directory_path() / ("ekyc_sdk_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_XXXXXX")).string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "cannot make a folder from " << pattern;
+    _dir = pattern;
   }
   void TearDown() override { fs::remove_all(_dir); }
 
