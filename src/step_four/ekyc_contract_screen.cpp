@@ -16,13 +16,20 @@ QString EKycContractState::contractUrlOf(const QString& baseUrl, const QString& 
 void EKycContractState::loadBaseUrl() {
   const QString baseUrl = ApiHelper::getUrl();
   const QString token = ApiHelper::getJWT();
-  // Without either the box stays empty.
+  // Without either there is no page to show, and the box says so.
   if (baseUrl.isEmpty() || token.isEmpty()) {
     appLog(QStringLiteral("CONTRACT: no base address or no token; the contract is not shown"));
+    _contractUrl.clear();
+    _isLoadedContractUrl = false;
+    _problem = QString::fromUtf8(token.isEmpty() ? kNoToken : kLoadFailed);
+    _canRetry = !token.isEmpty();
+    emit contractUrlChanged();
     return;
   }
   _contractUrl = contractUrlOf(baseUrl, token);
   _isLoadedContractUrl = true;
+  _problem.clear();
+  _canRetry = false;
   emit contractUrlChanged();
 }
 
@@ -30,7 +37,16 @@ void EKycContractState::agree() { ScreenContext::of(_navigator, this).close(); }
 
 void EKycContractState::pageLoaded(bool succeeded, const QString& title) {
   appLog(succeeded ? QStringLiteral("CONTRACT: page loaded: ") + title : QStringLiteral("CONTRACT: the page did not load"));
+  if (succeeded) return;
+  // The view goes; the message and "Thử lại" take its place (nothing is drawn over a
+  // native web view).
+  _isLoadedContractUrl = false;
+  _problem = QString::fromUtf8(kLoadFailed);
+  _canRetry = true;
+  emit contractUrlChanged();
 }
+
+void EKycContractState::retry() { loadBaseUrl(); }
 
 Route makeContractRoute(Navigator& navigator) {
   Route route;

@@ -17,12 +17,20 @@ class EKycContractState : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString contractUrl READ contractUrl NOTIFY contractUrlChanged)
   Q_PROPERTY(bool isLoadedContractUrl READ isLoadedContractUrl NOTIFY contractUrlChanged)
+  // Shown in the box in place of the page when it cannot be shown; empty otherwise.
+  Q_PROPERTY(QString problem READ problem NOTIFY contractUrlChanged)
+  Q_PROPERTY(bool canRetry READ canRetry NOTIFY contractUrlChanged)
 
  public:
+  static constexpr const char* kLoadFailed = "Không tải được hợp đồng, vui lòng thử lại";
+  static constexpr const char* kNoToken = "Không tìm thấy phiên đăng ký để hiển thị hợp đồng";
+
   explicit EKycContractState(Navigator& navigator);
 
   const QString& contractUrl() const { return _contractUrl; }
   bool isLoadedContractUrl() const { return _isLoadedContractUrl; }
+  const QString& problem() const { return _problem; }
+  bool canRetry() const { return _canRetry; }
 
   // The base address followed by "contract?token=" and the stored token, nothing between.
   static QString contractUrlOf(const QString& baseUrl, const QString& token);
@@ -30,8 +38,11 @@ class EKycContractState : public QObject {
   void loadBaseUrl();
   // "Đồng ý": back to the confirmation.
   Q_INVOKABLE void agree();
-  // The web view's outcome, for the log (without the address).
+  // The web view's outcome, for the log (without the address); a page that failed says so
+  // in the box, with "Thử lại".
   Q_INVOKABLE void pageLoaded(bool succeeded, const QString& title);
+  // "Thử lại": the address is read again and the page loaded anew.
+  Q_INVOKABLE void retry();
 
  signals:
   void contractUrlChanged();
@@ -40,6 +51,8 @@ class EKycContractState : public QObject {
   QPointer<Navigator> _navigator;
   QString _contractUrl;
   bool _isLoadedContractUrl = false;
+  QString _problem;
+  bool _canRetry = false;
 };
 
 Route makeContractRoute(Navigator& navigator);

@@ -92,6 +92,15 @@ int Navigator::idOfScreenState(const QObject* screenState) const {
   return 0;
 }
 
+bool Navigator::isUncovered(int routeId) const {
+  const int position = positionOf(routeId);
+  if (position < 0) return false;
+  for (size_t above = static_cast<size_t>(position) + 1; above < _entries.size(); ++above) {
+    if (_entries[above].route.kind != RouteKind::BottomSheet) return false;
+  }
+  return true;
+}
+
 int Navigator::replaceEntry(int routeId, Route route) {
   const int position = positionOf(routeId);
   if (position < 0) return push(std::move(route));
@@ -162,6 +171,11 @@ bool Navigator::dismiss(int routeId, const QVariant& result) {
 
 void Navigator::handleBack() {
   if (_backBlocked && _backBlocked()) return;
+  if (depth() >= 1 && _entries.back().route.onBack) {
+    const auto onBack = _entries.back().route.onBack;  // may change the stack
+    onBack();
+    return;
+  }
   if (depth() > 1) {
     const auto& top = _entries.back();
     if (top.route.kind != RouteKind::Page && !top.route.dismissible) return;
