@@ -32,6 +32,7 @@ LivenessTimings& timingStore() {
   return timings;
 }
 
+const char* const kFirstMessage = "Vui lòng đưa mặt vào khung hình";
 const char* const kDefaultVideoError = "Không nhận diện được khuôn mặt, vui lòng thử lại";
 
 struct LivenessVerdict {
@@ -87,6 +88,10 @@ EKycStepThreeLiveness::EKycStepThreeLiveness(NotifierRegistry& notifiers, Naviga
     }
   });
   connect(&navigator, &Navigator::depthChanged, this, &EKycStepThreeLiveness::scheduleCameraRefresh);
+  // The notifier outlives video screens: a new one starts from a clean state, not from what
+  // the last one showed ("Đang xử lý video" and its progress ring).
+  _notifier->clearData();
+  _notifier->setLivenessMessage(QString::fromUtf8(kFirstMessage));
   initVididSDK();
   QTimer::singleShot(timings().openDelayMs, this, [this] { _resetState(); });
 }
@@ -149,7 +154,7 @@ void EKycStepThreeLiveness::_resetState() {
     _wantsCamera = true;
     if (holdsTheScreen()) openCameraAtIndex();
     _notifier->clearData();
-    _notifier->setLivenessMessage(QStringLiteral("Vui lòng đưa mặt vào khung hình"));
+    _notifier->setLivenessMessage(QString::fromUtf8(kFirstMessage));
     _notifier->setSaptureButtonState(Notifier::kDisabled);
     _timer.stop();
     _countdown = kCountdownStart;
@@ -239,7 +244,7 @@ void EKycStepThreeLiveness::interruptRecording() {
   // The release drops the unfinished file.
   _disposeCamera();
   setButtonState(Notifier::kDisabled);
-  setMessage(QStringLiteral("Vui lòng đưa mặt vào khung hình"));
+  setMessage(QString::fromUtf8(kFirstMessage));
   ToastHelper::showError(QString::fromUtf8(kRecordingInterrupted));
   emit viewChanged();
   scheduleCameraRefresh();

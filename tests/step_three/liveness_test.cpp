@@ -9,10 +9,13 @@
 #include "step_three/ekyc_step_three_liveness_notifier.h"
 
 #include <QDir>
+#include <QFont>
+#include <QQuickItem>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -326,6 +329,11 @@ TEST_F(LivenessTest, SkipAfterAFirstAndASecondRejectionClosesTheVideoScreen) {
     EXPECT_FALSE(onStack("alert_dialog_video_error")) << rejections;
     EXPECT_TRUE(isTop("EKycStepOne")) << rejections;
   }
+  // A new video screen does not show what the closed one left (the processing state).
+  ASSERT_EQ(buttonState(), Notifier::kProcessing);
+  driver.navigator().pushNamed(QStringLiteral("EKycStepThreeLiveness"));
+  EXPECT_EQ(buttonState(), Notifier::kDisabled);
+  EXPECT_EQ(message(), QStringLiteral("Vui lòng đưa mặt vào khung hình"));
 }
 
 TEST_F(LivenessTest, TheBackgroundDuringARecordingEndsItAtOnce) {
@@ -382,6 +390,26 @@ TEST_F(LivenessTest, StepFourPointOnesBackGivesTheCameraToTheNewVideoScreenOnly)
   ASSERT_TRUE(isTop("EKycStepThreeLivenessInstruction"));
   driver.navigator().handleBack();
   ASSERT_TRUE(driver.waitFor([&] { return old->isCameraReady(); }));
+}
+
+// Every text on the instruction screen is set in one of the module's own font families.
+TEST_F(LivenessTest, TheInstructionScreenWritesInTheModulesFonts) {
+  screen()->close();
+  ASSERT_TRUE(driver.waitForItem(QStringLiteral("livenessInstruction.start")));
+  const QStringList families{QStringLiteral("svn_gilroy_medium"), QStringLiteral("svn_gilroy_semibold"),
+                             QStringLiteral("svn_gilroy_bold")};
+  int texts = 0;
+  std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+    if (!item->isVisible()) return;
+    if (qstrcmp(item->metaObject()->className(), "QQuickText") == 0) {
+      ++texts;
+      const QString family = item->property("font").value<QFont>().family();
+      EXPECT_TRUE(families.contains(family)) << item->property("text").toString().toStdString() << ": " << family.toStdString();
+    }
+    for (QQuickItem* child : item->childItems()) visit(child);
+  };
+  visit(driver.find(QStringLiteral("EKycStepThreeLivenessInstruction")));
+  EXPECT_GE(texts, 5);
 }
 
 TEST_F(LivenessTest, TooManyAttemptsCloseReturnsToTheFirstScreen) {

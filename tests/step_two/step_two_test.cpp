@@ -123,8 +123,14 @@ TEST_F(StepTwoTest, ARowOfLengthTabsWiderThanTheScreenScrollsSideways) {
   auto* row = driver.find(QStringLiteral("stepTwo.tabs"));
   ASSERT_TRUE(row);
   EXPECT_GT(row->property("contentWidth").toDouble(), row->width());
+  // The cut edge says that the row goes on.
+  EXPECT_TRUE(row->property("moreToTheRight").toBool());
+  EXPECT_FALSE(row->property("moreToTheLeft").toBool());
+  EXPECT_TRUE(driver.property(QStringLiteral("stepTwo.tabsMoreRight"), "visible").toBool());
   testing::tapInView(driver, QStringLiteral("stepTwo.tab:TK 12 ký tự"));
   EXPECT_GT(row->property("contentX").toDouble(), 0);
+  EXPECT_FALSE(row->property("moreToTheRight").toBool());
+  EXPECT_TRUE(row->property("moreToTheLeft").toBool());
   EXPECT_EQ(notifier().getCurrentSelectedAccountLength(), 12);
   EXPECT_EQ(shownRows(), QStringList{"666666666666"});
 }

@@ -40,7 +40,8 @@ QVariant Navigator::data(const QModelIndex& index, int role) const {
     case DismissibleRole: return entry.route.dismissible;
     case CoveredRole: {
       for (size_t above = static_cast<size_t>(index.row()) + 1; above < _entries.size(); ++above) {
-        if (_entries[above].route.kind == RouteKind::Page) return true;
+        const Route& route = _entries[above].route;
+        if (route.kind == RouteKind::Page && !route.seeThrough) return true;
       }
       return false;
     }
