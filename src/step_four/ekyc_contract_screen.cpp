@@ -20,6 +20,7 @@ QCoro::Task<> showWhenTrusted(QPointer<EKycContractState> state, QString url) {
   if (!state) co_return;  // the screen is gone
   if (refusal) {
     appLog(QStringLiteral("CONTRACT: the backend's page is not trusted; the contract is not shown"));
+    state->pageLoaded(false, QString());  // says so in the box, with "Thử lại"
     co_return;
   }
   state->showContract(url);
