@@ -6,11 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -28,10 +28,10 @@ struct CliRun {
 class EkycSdkCli : public ::testing::Test {
  protected:
   void SetUp() override {
-    // A folder of this run's own: runs of the same test in other build trees may be going at once.
-    std::string pattern = (fs::temp_directory_path() / ("ekyc_sdk_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_XXXXXX")).string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "cannot make a folder from " << pattern;
-    _dir = pattern;
+    // The process id keeps apart the same test run by two builds at once (x86-64 and arm64).
+    _dir = fs::temp_directory_path() / ("ekyc_sdk_cli_" + std::to_string(getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(_dir);
   }
   void TearDown() override { fs::remove_all(_dir); }
 
