@@ -11,6 +11,8 @@
 #include "../components/ekyc_kit.h"
 #include "../step_three/card_picture.h"
 #include "build_config.h"
+#include "../apis/network_trust.h"
+#include "../apis/transport_security.h"
 #include "ekyc_sdk/ai_service/model_assets.h"
 
 #include <QFontDatabase>
@@ -56,6 +58,7 @@ bool EKycModule::start() {
   HostChannels::setBridge(_options.host);
   AppConfig::instance().setCameraFacility(_options.cameraFacility);
   UrlOpener::setShared(_options.urlOpener);
+  setTransportSecurity({_options.caBundlePath, _options.pinnedPublicKeys, _options.allowCleartext});
   ekyc_sdk::setModelRoot((_options.modelAssetRoot.isEmpty() ? QString::fromUtf8(build_config::kModelAssetRoot)
                                                              : _options.modelAssetRoot)
                              .toStdString());
@@ -64,7 +67,8 @@ bool EKycModule::start() {
 
   _engine = std::make_unique<QQmlApplicationEngine>();
   _engine->setUiLanguage(QStringLiteral("en_US"));
-  if (_options.networkAccessManagerFactory) _engine->setNetworkAccessManagerFactory(_options.networkAccessManagerFactory);
+  _networkFactory = std::make_unique<ModuleNetworkFactory>(_options.networkAccessManagerFactory);
+  _engine->setNetworkAccessManagerFactory(_networkFactory.get());
   _engine->addImageProvider(QString::fromLatin1(CardPictureProvider::kId), new CardPictureProvider);
   auto* context = _engine->rootContext();
   context->setContextProperty(QStringLiteral("ekycKit"), &EKycKit::instance());

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QSize>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -19,6 +20,7 @@ class QQuickWindow;
 namespace ekyc {
 
 class HostBridge;
+class ModuleNetworkFactory;
 class UrlOpener;
 
 struct ModuleOptions {
@@ -32,6 +34,14 @@ struct ModuleOptions {
   QQmlNetworkAccessManagerFactory* networkAccessManagerFactory = nullptr;
   // Folder whose "models/" holds the verification library's models; empty: the build's.
   QString modelAssetRoot;
+  // TLS towards the backend, for its requests, its contract page and its pictures alike:
+  // a PEM file of the certificate authorities trusted in place of the system's (empty: the
+  // system's trust store), and optional pins, the base64 SHA-256 of the backend's public key
+  // (SubjectPublicKeyInfo), "sha256//" in front optional; with pins, any other key is refused.
+  QString caBundlePath;
+  QStringList pinnedPublicKeys;
+  // Development only: plain http:// to a backend outside this machine. Loopback needs no switch.
+  bool allowCleartext = false;
 };
 
 // The whole flow as one full-screen module: lists the cameras, registers the step
@@ -71,6 +81,7 @@ class EKycModule : public QObject, public BuildContext {
   NotifierRegistry _notifiers;
   LoadingOverlay _loadingOverlay;
   Navigator _navigator;
+  std::unique_ptr<ModuleNetworkFactory> _networkFactory;  // outlives the engine
   std::unique_ptr<QQmlApplicationEngine> _engine;
   QQuickWindow* _window = nullptr;
 };

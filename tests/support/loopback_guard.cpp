@@ -1,11 +1,11 @@
 #include "loopback_guard.h"
 
 #include "apis/network_transport.h"
+#include "apis/transport_security.h"
 #include "app/log.h"
 
 #include <gtest/gtest.h>
 
-#include <QHostAddress>
 #include <QMetaObject>
 #include <QMutex>
 #include <QNetworkAccessManager>
@@ -67,9 +67,8 @@ class LoopbackOnlyNetworkAccessManager : public QNetworkAccessManager {
 
  protected:
   QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* data) override {
-    if (isLocalAddress(request.url())) return QNetworkAccessManager::createRequest(operation, request, data);
-    report(refusalFor(request.url()));
-    return new RefusedReply(operation, request, this);
+    if (QNetworkReply* refused = refuseUnlessLocal(operation, request, this)) return refused;
+    return QNetworkAccessManager::createRequest(operation, request, data);
   }
 };
 
@@ -78,9 +77,14 @@ class LoopbackOnlyNetworkAccessManager : public QNetworkAccessManager {
 bool isLocalAddress(const QUrl& address) {
   const QString host = address.host();
   if (host.isEmpty()) return address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https");
-  if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
-  const QHostAddress ip(host);
-  return !ip.isNull() && ip.isLoopback();
+  return isLoopbackHost(host);
+}
+
+QNetworkReply* refuseUnlessLocal(QNetworkAccessManager::Operation operation, const QNetworkRequest& request,
+                                 QObject* parent) {
+  if (isLocalAddress(request.url())) return nullptr;
+  report(refusalFor(request.url()));
+  return new RefusedReply(operation, request, parent);
 }
 
 void installLoopbackGuard(RefusalReporter reporter) {

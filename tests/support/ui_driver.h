@@ -31,6 +31,11 @@ class UiDriver {
     double bottomInset = 0;
     // A host of the caller's instead of the scripted one (which then sees no calls).
     HostBridge* host = nullptr;
+    // The screens' network access (pictures) instead of the loopback-only one.
+    QQmlNetworkAccessManagerFactory* network = nullptr;
+    // The module's TLS options.
+    QString caBundlePath;
+    QStringList pinnedPublicKeys;
   };
 
   UiDriver();
