@@ -3,7 +3,7 @@
 (VALID) or with a drawn hand (HAND), face mask (MASK), sunglasses (SUNGLASSES) or another
 object (COVER) over them, at the model's input size.
 
-    face_data.py SHORT_RANGE.tflite OUT.npz --per-class 1000 --seed 1 [--identities train|heldout]
+    face_data.py SHORT_RANGE.tflite OUT.npz --per-class 1000 --seed 1 [--identities train|validation|test]
     face_data.py SHORT_RANGE.tflite --list          (the faces found, with their split)
 
 Faces come from the photos in FACE_PHOTOS (Debian and npm packages; the model card lists
