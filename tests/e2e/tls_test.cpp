@@ -1,5 +1,6 @@
 #include "apis/api_error.h"
 #include "apis/api_helper.h"
+#include "apis/network_trust.h"
 #include "apis/peer_verification.h"
 #include "apis/transport_security.h"
 #include "app/desktop/reference_backend_process.h"
@@ -13,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMutex>
 #include <QNetworkAccessManager>
@@ -134,6 +136,33 @@ TEST_F(TlsTest, AnUntrustedServerIsRefusedBeforeAnythingIsSent) {
     EXPECT_FALSE(backendSaw(*backend, QStringLiteral("tls-case-%1").arg(i))) << i;
     EXPECT_FALSE(backendSaw(*expired, QStringLiteral("tls-case-%1").arg(i))) << i;
   }
+}
+
+// The pictures' network access takes the module's trust for the backend's host only: another
+// host (the bank's web site with the logo) keeps Qt's own verdict.
+TEST_F(TlsTest, PicturesFromTheBackendTrustWhatTheModuleTrusts) {
+  const auto fetch = [](const QString& url) {
+    QNetworkAccessManager network;
+    followModuleTrust(network);
+    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(url)));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const auto error = reply->error();
+    delete reply;
+    return error;
+  };
+  const QString logo = backend->logoUrl();
+  testing::LogCapture log;
+  setTransportSecurity({authority.bundlePath(), {server.pin}, false});
+  ApiHelper::setBaseUrlOverride(backend->baseUrl());
+  EXPECT_EQ(fetch(logo), QNetworkReply::NoError);
+  ApiHelper::setBaseUrlOverride(QStringLiteral("https://127.0.0.1:%1/").arg(QUrl(backend->baseUrl()).port()));
+  EXPECT_NE(fetch(logo), QNetworkReply::NoError);  // not the backend: Qt does not know the authority
+  ApiHelper::setBaseUrlOverride(backend->baseUrl());
+  setTransportSecurity({authority.bundlePath(), {authority.issue(QStringLiteral("other"), {QStringLiteral("localhost")}).pin}, false});
+  EXPECT_NE(fetch(logo), QNetworkReply::NoError);  // the backend with a key that is not pinned
+  EXPECT_TRUE(log.contains(QStringLiteral("TLS: the server's public key is not one of the pinned keys (localhost)")));
 }
 
 // The judge of the web view's and the pictures' certificates decides as the transport does.

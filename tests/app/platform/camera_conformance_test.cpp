@@ -8,6 +8,7 @@
 #include "camera_test_support.h"
 #include "mp4_probe.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -181,8 +182,11 @@ TEST_P(CameraConformanceTest, RecordsAPlayableMp4WithoutSound) {
   runVoidTask(controller->startVideoRecording());
   EXPECT_TRUE(controller->isRecordingVideo());
   EXPECT_EQ(cameraErrorCodeOf(controller->startVideoRecording()), QStringLiteral("AlreadyRecording"));
+  QElapsedTimer recording;
+  recording.start();
   pumpFor(700);
   const QString path = runTask(controller->stopVideoRecording());
+  const double recordedSeconds = recording.elapsed() / 1000.0;
   EXPECT_FALSE(controller->isRecordingVideo());
   EXPECT_FALSE(collected.frames.empty());
 
@@ -192,7 +196,12 @@ TEST_P(CameraConformanceTest, RecordsAPlayableMp4WithoutSound) {
   EXPECT_EQ(video.videoStreams, 1);
   EXPECT_EQ(video.audioStreams, 0);
   EXPECT_GT(video.frames, 5);
-  EXPECT_NEAR(video.seconds, double(video.frames) / target->framesPerSecond(), 1.5 / target->framesPerSecond());
+  // Frames are stamped by their capture time, as a phone's recorder does: the file lasts at
+  // least its frames at the nominal rate, and longer when frames were dropped, but never
+  // longer than the recording.
+  const double frame = 1.0 / target->framesPerSecond();
+  EXPECT_GE(video.seconds, video.frames * frame - 1.5 * frame);
+  EXPECT_LE(video.seconds, recordedSeconds + 1.5 * frame);
   if (auto recorded = target->framesRecorded()) {
     EXPECT_EQ(video.frames, *recorded);
   }

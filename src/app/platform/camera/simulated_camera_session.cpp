@@ -191,7 +191,8 @@ void SimulatedCameraSession::playFrame(long long index) {
 
   std::lock_guard lock(_recordMutex);
   if (_writer && !_writeFailed) {
-    if (_writer->write(cached.picture)) {
+    // Stamped with the moment it was played: a late camera thread shortens nothing.
+    if (_writer->write(cached.picture, std::chrono::steady_clock::now())) {
       ++_recorded;
     } else {
       _writeFailed = true;
