@@ -455,10 +455,11 @@ const std::vector<FlowStretch>& flowStretches() {
        {
            {"user-api/lead-auth/public/api/register", "public/api/register", {kRefusal, nullptr, kGeneric, nullptr}},
            {"user-api/lead-auth/public/api/confirmOTP", "public/api/confirmOTP", {kRefusal, nullptr, kGeneric, nullptr}},
+           // Step 2 says when a request got no reply.
            {"user-api/lead-auth/private/api/search/special-account", "api/search/special-account",
-            {kRefusal, nullptr, kGeneric, nullptr}},
+            {kRefusal, nullptr, kGeneric, kGeneric}},
            {"user-api/lead-auth/private/api/select/special-account", "api/select/special-account",
-            {kRefusal, nullptr, kGeneric, nullptr}},
+            {kRefusal, nullptr, kGeneric, kGeneric}},
            // A refusal: the camera screen says the backend's message under the picture (noted when
            // the walk sees it before its next capture).
            {"user-api/lead-auth/private/api/pid/front", "api/pid/front", {"", nullptr, kGeneric, nullptr}},
@@ -477,7 +478,7 @@ const std::vector<FlowStretch>& flowStretches() {
        {
            {"user-api/lead-auth/public/api/update-phone", "public/api/update-phone", {kRefusal, nullptr, kGeneric, nullptr}},
            {"user-api/lead-auth/private/api/un-selected/special-account", "api/un-selected/special-account",
-            {kRefusal, nullptr, kGeneric, nullptr}},
+            {kRefusal, nullptr, kGeneric, ""}},
        }},
       {"step_four_to_success",
        [](flow::Scenario s) {
