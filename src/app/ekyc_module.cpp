@@ -56,6 +56,7 @@ bool EKycModule::start() {
   HostChannels::setBridge(_options.host);
   AppConfig::instance().setCameraFacility(_options.cameraFacility);
   UrlOpener::setShared(_options.urlOpener);
+  if (!_options.defaultLogoUrl.isEmpty()) AppConfig::instance().setDefaultLogoUrl(_options.defaultLogoUrl);
   ekyc_sdk::setModelRoot((_options.modelAssetRoot.isEmpty() ? QString::fromUtf8(build_config::kModelAssetRoot)
                                                              : _options.modelAssetRoot)
                              .toStdString());

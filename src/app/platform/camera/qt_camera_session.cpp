@@ -171,7 +171,9 @@ void QtCameraSession::runConverter() {
       frame = std::move(*_pending);
       _pending.reset();
     }
+    const qint64 startTime = frame.startTime();  // microseconds; -1 when the backend gives none
     auto converted = cameraFrameFromVideoFrame(std::move(frame));
+    converted.timestampUs = startTime;  // webcam pictures are upright: rotation 0
     if (converted.format != ekyc_sdk::ImageFormatGroup::unknown && _relay) {
       _relay->pushFrame(std::make_shared<const ekyc_sdk::CameraFrame>(std::move(converted)));
     }

@@ -1,5 +1,6 @@
 #include "simulated_camera_session.h"
 
+#include "frame_rotation.h"
 #include "mp4_writer.h"
 
 #include <QCoro/QCoroTimer>
@@ -89,6 +90,7 @@ QCoro::Task<void> SimulatedCameraSession::startRecording(QString mp4Path) {
   _writer = std::move(writer);
   _writeFailed = false;
   _recorded = 0;
+  _recordingStart = std::chrono::steady_clock::now();
   co_return;
 }
 
@@ -186,16 +188,27 @@ void SimulatedCameraSession::playFrame(long long index) {
       cached.frame = std::make_shared<const ekyc_sdk::CameraFrame>(encodeCameraFrame(sensor, wanted));
       cached.layout = wanted;
     }
-    _relay->pushFrame(cached.frame);
+    // Each frame carries its own time: one copy of the cached picture's planes.
+    auto stamped = std::make_shared<ekyc_sdk::CameraFrame>(*cached.frame);
+    stamped->rotation = expectedFrameRotation(stamped->format, orientation);
+    stamped->timestampUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    _relay->pushFrame(std::move(stamped));
   }
 
   std::lock_guard lock(_recordMutex);
   if (_writer && !_writeFailed) {
-    if (_writer->write(cached.picture)) {
+    // The file runs at a constant rate: a picture the thread was late for is written again
+    // for the frames it missed, so the video lasts as long as the recording did.
+    const auto elapsed = std::chrono::steady_clock::now() - _recordingStart;
+    const int due = static_cast<int>(std::chrono::duration<double>(elapsed).count() * _fps) + 1;
+    do {
+      if (!_writer->write(cached.picture)) {
+        _writeFailed = true;
+        break;
+      }
       ++_recorded;
-    } else {
-      _writeFailed = true;
-    }
+    } while (_recorded < due);
   }
 }
 
