@@ -2,6 +2,7 @@
 // per run that the walk gets past, the contract check, and the executable itself.
 #include "admin_control.h"
 #include "app/desktop/reference_backend_process.h"
+#include "app/platform/operating_system.h"
 #include "flow_run.h"
 
 #include <QFile>
@@ -56,7 +57,37 @@ class FlowRunnerTest : public ::testing::Test {
     options.outputDir = output.filePath(scenario.idNumber);
     options.checkContract = checkContract;
     options.requestTimeoutMs = requestTimeoutMs;
+    options.samplesDir = QStringLiteral(EKYC_TEST_SAMPLES);
+    options.localOnly = true;
     return flow::runScenario(scenario, options);
+  }
+
+  static const Json* firstRequestTo(const Json& report, const char* path) {
+    for (const auto& request : report["requests"]) {
+      if (request["target"].get<std::string>().find(path) != std::string::npos) return &request;
+    }
+    return nullptr;
+  }
+  static bool hasNote(const Json& report, const char* text) {
+    for (const auto& note : report["notes"]) {
+      if (note.get<std::string>().find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  // The runner executable: its exit status, with standard output and error.
+  static int runRunner(const QStringList& arguments, QString* output) {
+    QProcess runner;
+    runner.start(QStringLiteral(EKYC_FLOW_RUNNER_EXE), arguments);
+    EXPECT_TRUE(runner.waitForFinished(600000));
+    *output = QString::fromUtf8(runner.readAllStandardOutput()) + QString::fromUtf8(runner.readAllStandardError());
+    return runner.exitCode();
+  }
+  QString writeScenario(const char* name, const QByteArray& text) {
+    const QString file = output.filePath(QString::fromLatin1(name));
+    QFile out(file);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text);
+    return file;
   }
 
   static int requestsTo(const Json& report, const char* path) {
@@ -225,6 +256,7 @@ TEST_F(FlowRunnerTest, TheRunnerWalksAnyBackendUrlFromAScenarioFileAndExitsByThe
 
   const auto runWith = [&](const QString& endScreen, QString* stdoutText) {
     Json scenario = flow::scenarioToJson(freshScenario());
+    scenario.erase("cameras");  // the built-in photos, from the samples folder beside the runner
     scenario["name"] = "bank check";
     scenario["otp"] = {{"source", "file"}, {"path", otpFile.toStdString()}};
     scenario["endScreen"] = endScreen.toStdString();
@@ -265,6 +297,126 @@ TEST_F(FlowRunnerTest, TheRunnerWalksAnyBackendUrlFromAScenarioFileAndExitsByThe
   // A screen the walk cannot reach: the run stops and says so, with a failing status.
   EXPECT_EQ(runWith(QStringLiteral("EKycSuccess"), &summary), 1);
   EXPECT_TRUE(summary.contains(QStringLiteral("FLOW: stopped on"))) << summary.toStdString();
+}
+
+// Step 4 as the scenario answers it, by codes or names as the backend lists them; an answer the
+// backend does not offer is replaced by what it offers, with a note. The card pictures and the
+// contract page are among the requests.
+TEST_F(FlowRunnerTest, StepFourTakesTheScenariosAnswersAndWhatTheBackendOffers) {
+  flow::Scenario scenario = freshScenario();
+  scenario.resumeAt = QStringLiteral("3-3");
+  scenario.endScreen = QStringLiteral("EKycSuccess");
+  flow::StepFourAnswers& answers = scenario.stepFour;
+  answers.gender = QStringLiteral("female");
+  answers.permanent = {QStringLiteral("01"), QStringLiteral("002"), QStringLiteral("Phường Không Có"), QStringLiteral("7 Hàng Bạc")};
+  answers.sameAddress = true;
+  answers.purpose = QStringLiteral("CASH_FLOW");
+  answers.cardType = QStringLiteral("Thẻ ghi nợ nội địa Napas");
+  answers.virtualCard = true;
+  answers.securityQuestion = QStringLiteral("SQS");
+  answers.delivery = QStringLiteral("branch");
+  answers.branch = {QStringLiteral("01"), QStringLiteral("Quận Hoàn Kiếm"), QStringLiteral("HN003")};
+  answers.referrer.clear();
+  const flow::RunResult result = run(scenario);
+  ASSERT_TRUE(result.reachedEnd) << result.failure.toStdString() << result.report["notes"].dump();
+  const Json& report = result.report;
+  EXPECT_TRUE(hasNote(report, "stepFourOne.permanent.ward: \"Phường Không Có\" is not offered; took \"Phường Hàng Bạc\""))
+      << report["notes"].dump();
+  EXPECT_FALSE(hasNote(report, "stepFourTwo")) << "every step 4.2 answer was on offer: " << report["notes"].dump();
+  bool picture = false;
+  bool page = false;
+  for (const auto& request : report["requests"]) {
+    picture = picture || (request["kind"] == "picture" && request["status"] == 200);
+    page = page || (request["kind"] == "page" && request["target"].get<std::string>().rfind("contract?token=***", 0) == 0 &&
+                    !request.contains("error"));
+  }
+  EXPECT_TRUE(picture) << "a card picture";
+  EXPECT_TRUE(page) << "the contract page";
+  for (const auto& screen : report["screens"]) {
+    EXPECT_GE(screen["showMs"], screen["waitMs"]) << screen.dump();
+    EXPECT_GE(screen["showMs"], screen["drawMs"]) << screen.dump();
+  }
+}
+
+// An applicant registered before with another phone takes the new one through the question
+// and update-phone; an ordinary number; the iOS identity in every request.
+TEST_F(FlowRunnerTest, UpdatePhoneAnOrdinaryNumberAndTheIosIdentity) {
+  flow::Scenario scenario = freshScenario();
+  scenario.phoneOnRecord = QStringLiteral("0912000111");
+  scenario.accountNumberWay = QStringLiteral("ordinary");
+  scenario.endScreen = QStringLiteral("EKycStepThree");
+  flow::RunOptions options;
+  options.backendUrl = backend->baseUrl();
+  options.adminControl = true;
+  options.outputDir = output.filePath(scenario.idNumber);
+  options.samplesDir = QStringLiteral(EKYC_TEST_SAMPLES);
+  options.localOnly = true;
+  options.os = OperatingSystem::iOS;
+  const flow::RunResult result = flow::runScenario(scenario, options);
+  ASSERT_TRUE(result.reachedEnd) << result.failure.toStdString() << result.report["notes"].dump();
+  const Json& report = result.report;
+  EXPECT_TRUE(hasNote(report, "step 1 asks: Quý khách đã có bản ghi trước đó với số điện thoại 0912000111")) << report["notes"].dump();
+  const Json* update = firstRequestTo(report, "public/api/update-phone");
+  ASSERT_TRUE(update) << report["requests"].dump();
+  EXPECT_EQ((*update)["status"], 200);
+  const Json* ordinary = firstRequestTo(report, "un-selected/special-account");
+  ASSERT_TRUE(ordinary) << report["requests"].dump();
+  EXPECT_EQ((*ordinary)["status"], 200);
+  EXPECT_EQ(requestsTo(report, "/select/special-account"), 0) << "no special number chosen";
+  EXPECT_EQ(report["os"], "ios");
+  for (const auto& request : report["requests"]) {
+    if (request["kind"] == "api") EXPECT_EQ(request["clientId"], "MOBILE_XRM/ios") << request.dump();
+  }
+}
+
+// A wrong scenario stops the runner before it starts anything, naming the fault.
+TEST_F(FlowRunnerTest, AScenarioThatCannotRunIsRefusedBeforeAnythingStarts) {
+  const std::vector<std::pair<QByteArray, const char*>> table{
+      {R"({"aplicant": {"phone": "0912345678"}, "endScreen": "EKycStepTwo"})", "scenario member \"aplicant\" is not known"},
+      {R"({"applicant": {"phone": 912}})", "\"applicant.phone\" must be a text"},
+      {R"({"endScreen": "EKycSucces"})", "must name a screen the walk can end on"},
+      {"{\n\"endScreen\": \"EKycStepTwo\",,\n}", "not JSON at line 2, column 28"},
+      // An outside backend has no admin control unless it is said to have one.
+      {R"({"resume": {"lastStep": "3-3"}, "endScreen": "EKycStepFourPointOne"})", "needs the reference backend's admin control"},
+  };
+  int index = 0;
+  for (const auto& [text, named] : table) {
+    SCOPED_TRACE(text.toStdString());
+    const QString file = writeScenario(qPrintable(QStringLiteral("refused_%1.json").arg(++index)), text);
+    QString said;
+    EXPECT_EQ(runRunner({QStringLiteral("--backend-url"), backend->baseUrl(), QStringLiteral("--scenario"), file,
+                         QStringLiteral("--screenshots"), output.filePath(QStringLiteral("refused"))},
+                        &said),
+              2);
+    EXPECT_TRUE(said.contains(QString::fromUtf8(named))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral(" against "))) << "nothing ran: " << said.toStdString();
+  }
+}
+
+// The bar a bank team runs first: no scenario, its own backend (here a reference backend
+// started apart, without its admin control, on a port of its own). The built-in applicants
+// that need the admin control are left out with a line; every other one reaches its end.
+TEST(FlowRunnerOutsideBackend, TheBuiltInApplicantsReachTheirEndAndThoseNeedingTheAdminControlAreLeftOut) {
+  QTemporaryDir state;
+  QTemporaryDir shots;
+  ReferenceBackendProcess::Options options;
+  options.stateDir = state.path();
+  options.fixedOtp = QString::fromLatin1(ReferenceBackendProcess::kDevelopmentOtp);
+  options.extraArguments = {QStringLiteral("--otp-issue-limit"), QStringLiteral("1000")};
+  ReferenceBackendProcess outside(options);
+  QString error;
+  ASSERT_TRUE(outside.start(&error)) << error.toStdString();
+  QProcess runner;
+  runner.start(QStringLiteral(EKYC_FLOW_RUNNER_EXE), {QStringLiteral("--backend-url"), outside.baseUrl(),
+                                                      QStringLiteral("--screenshots"), shots.path()});
+  ASSERT_TRUE(runner.waitForFinished(900000));
+  const QString said = QString::fromUtf8(runner.readAllStandardOutput());
+  EXPECT_EQ(runner.exitCode(), 0) << said.toStdString();
+  for (const char* name : {"step_four_one", "liveness"}) {
+    EXPECT_TRUE(said.contains(QStringLiteral("FLOW: scenario \"%1\" left out").arg(QString::fromLatin1(name)))) << name;
+  }
+  EXPECT_TRUE(said.contains(QStringLiteral("FLOW: 3 of 3 scenario(s) reached their end screen"))) << said.toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral("FLOW: reached EKycSuccess"))) << said.toStdString();
 }
 
 }  // namespace

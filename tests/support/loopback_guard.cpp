@@ -67,9 +67,8 @@ class LoopbackOnlyNetworkAccessManager : public QNetworkAccessManager {
 
  protected:
   QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* data) override {
-    if (isLocalAddress(request.url())) return QNetworkAccessManager::createRequest(operation, request, data);
-    report(refusalFor(request.url()));
-    return new RefusedReply(operation, request, this);
+    if (QNetworkReply* refused = refuseUnlessLocal(operation, request, this)) return refused;
+    return QNetworkAccessManager::createRequest(operation, request, data);
   }
 };
 
@@ -81,6 +80,13 @@ bool isLocalAddress(const QUrl& address) {
   if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
   const QHostAddress ip(host);
   return !ip.isNull() && ip.isLoopback();
+}
+
+QNetworkReply* refuseUnlessLocal(QNetworkAccessManager::Operation operation, const QNetworkRequest& request,
+                                 QObject* parent) {
+  if (isLocalAddress(request.url())) return nullptr;
+  report(refusalFor(request.url()));
+  return new RefusedReply(operation, request, parent);
 }
 
 void installLoopbackGuard(RefusalReporter reporter) {

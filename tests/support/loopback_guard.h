@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QQmlNetworkAccessManagerFactory>
 #include <QString>
 #include <QUrl>
@@ -21,6 +23,11 @@ void installLoopbackGuard(RefusalReporter reporter);
 
 // The guard of the test binaries: every refusal fails the running test.
 void installTestLoopbackGuard();
+
+// A reply that fails at once, reported like every refusal, for an address that is not
+// local; null for a local one (the caller then sends the request).
+QNetworkReply* refuseUnlessLocal(QNetworkAccessManager::Operation operation, const QNetworkRequest& request,
+                                 QObject* parent);
 
 // Network access for the screens that answers a non-local address with an error at once
 // (nothing is looked up or sent), and reports it.

@@ -41,7 +41,7 @@ UiDriver::UiDriver(Options options) : _options(std::move(options)), _cameras(_op
   moduleOptions.urlOpener = &_urlOpener;
   moduleOptions.screenSize = _options.screenSize;
   moduleOptions.bottomInset = _options.bottomInset;
-  moduleOptions.networkAccessManagerFactory = &_network;
+  moduleOptions.networkAccessManagerFactory = _options.network ? _options.network : &_network;
   _module = std::make_unique<EKycModule>(moduleOptions);
   attach(_module.get());
 }

@@ -32,6 +32,8 @@ class UiDriver : public ScreenAutomation {
     double bottomInset = 0;
     // A host of the caller's instead of the scripted one (which then sees no calls).
     HostBridge* host = nullptr;
+    // The screens' network access (pictures) instead of the loopback-only one.
+    QQmlNetworkAccessManagerFactory* network = nullptr;
   };
 
   UiDriver();

@@ -7,11 +7,13 @@
 #include "contact_sheet.h"
 #include "flow_walk.h"
 #include "recording_host_bridge.h"
+#include "recording_network.h"
 #include "run_recorder.h"
 #include "screen_walk.h"
 #include "walk_step_four_two.h"
 #include "ui_driver.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -35,9 +37,32 @@ bool writeText(const QString& path, const QByteArray& bytes) {
   return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+// The failure, and what the app said last before it, on one line.
+QString stopCauseOf(const QString& failure, const RunRecorder& recorder) {
+  QStringList parts{failure};
+  const OJson notes = recorder.toJson()["notes"];
+  if (!notes.empty()) {
+    QString note = QString::fromStdString(notes.back().get<std::string>());
+    note = note.section(QStringLiteral(" ms: "), 1);  // without its time
+    if (!note.isEmpty() && !failure.contains(note)) parts << QStringLiteral("last note: ") + note;
+  }
+  const QStringList toasts = recorder.toastTexts();
+  if (!toasts.isEmpty()) parts << QStringLiteral("last toast: \"%1\"").arg(toasts.constLast());
+  QString line = parts.join(QStringLiteral("; "));
+  line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return line;
+}
+
 }  // namespace
 
-RunResult runScenario(const Scenario& scenario, const RunOptions& options) {
+QString defaultSamplesFolder() {
+  const QString set = qEnvironmentVariable("EKYC_FLOW_SAMPLES");
+  return set.isEmpty() ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("samples")) : set;
+}
+
+RunResult runScenario(const Scenario& given, const RunOptions& options) {
+  Scenario scenario = given;
+  resolveScenePaths(scenario, QDir(options.samplesDir.isEmpty() ? defaultSamplesFolder() : options.samplesDir));
   RunResult result;
   QElapsedTimer clock;
   clock.start();
@@ -46,8 +71,10 @@ RunResult runScenario(const Scenario& scenario, const RunOptions& options) {
   removeEarlierScreenshots(outputDir);
 
   RunRecorder recorder;
-  recorder.setContractCheck(options.checkContract);
+  recorder.setContractCheck(options.checkContract, options.backendUrl);
+  RecordingNetworkFactory network(recorder, options.localOnly);
   QString backendUrl;
+  QString osName;
 
   DesktopHostBridge::Options hostOptions;
   hostOptions.configAnswer = DesktopHostBridge::defaultConfigAnswer(options.logoUrl);
@@ -60,10 +87,13 @@ RunResult runScenario(const Scenario& scenario, const RunOptions& options) {
     testing::UiDriver::Options driverOptions;
     driverOptions.host = &host;
     driverOptions.configAnswer.reset();
+    driverOptions.network = &network;
     testing::UiDriver driver(driverOptions);
     // The driver starts from a fresh process's state; the backend address goes in after it.
     ApiHelper::setBaseUrlOverride(options.backendUrl);
     if (options.requestTimeoutMs) setRequestTimeout(std::chrono::milliseconds(*options.requestTimeoutMs));
+    if (options.os) setOperatingSystemOverride(*options.os);
+    osName = operatingSystemName(currentOperatingSystem());
     backendUrl = ApiHelper::getUrl();
     const bool started = driver.start();
     recorder.watch(driver.navigator(), driver.window());
@@ -78,12 +108,14 @@ RunResult runScenario(const Scenario& scenario, const RunOptions& options) {
 
     if (!started) {
       result.failure = QStringLiteral("the module did not start");
+      result.stopCause = result.failure;
     } else {
       result.failure = walkScreens(context, [&](const QString& top) { return top == scenario.endScreen; });
       // The last screen's button hands the finish record to the host.
       if (result.failure.isEmpty() && scenario.endScreen == QLatin1String("EKycSuccess")) result.failure = finishOnSuccessScreen(context);
       result.endedOn = driver.navigator().topName();
       result.reachedEnd = result.failure.isEmpty();
+      if (!result.reachedEnd) result.stopCause = stopCauseOf(result.failure, recorder);
       // The last walk may have taken this very state already.
       const auto& shots = recorder.screenshots();
       if (!result.reachedEnd || shots.empty() || !shots.back().name.endsWith(result.endedOn)) {
@@ -112,6 +144,8 @@ RunResult runScenario(const Scenario& scenario, const RunOptions& options) {
                {"reachedEnd", result.reachedEnd},
                {"endedOn", result.endedOn.toStdString()},
                {"failure", result.failure.toStdString()},
+               {"stopCause", result.stopCause.toStdString()},
+               {"os", osName.toStdString()},
                {"durationMs", result.durationMs},
                {"contactSheet", result.contactSheetPath.toStdString()}};
   report.update(recorder.toJson());
@@ -127,13 +161,15 @@ QString runSummary(const RunResult& result) {
   const auto text = [](const OJson& value) { return QString::fromStdString(value.get<std::string>()); };
   lines << (result.reachedEnd
                 ? QStringLiteral("FLOW: reached %1 in %2 ms").arg(result.endedOn).arg(result.durationMs)
-                : QStringLiteral("FLOW: stopped on %1 after %2 ms: %3").arg(result.endedOn).arg(result.durationMs).arg(result.failure));
+                : QStringLiteral("FLOW: stopped on %1 after %2 ms: %3").arg(result.endedOn).arg(result.durationMs).arg(result.stopCause));
   QStringList screens;
   for (const auto& screen : report.value("screens", OJson::array())) {
     if (screen["kind"] != "page") continue;
-    screens << QStringLiteral("%1 %2 ms%3")
+    screens << QStringLiteral("%1 %2 ms (wait %3, draw %4)%5")
                    .arg(text(screen["name"]))
                    .arg(screen["showMs"].get<qint64>())
+                   .arg(screen["waitMs"].get<qint64>())
+                   .arg(screen["drawMs"].get<qint64>())
                    .arg(screen.contains("inThisBuild") ? QStringLiteral(" (not in this build)") : QString());
   }
   lines << QStringLiteral("FLOW: screens: ") + screens.join(QStringLiteral(", "));
@@ -141,13 +177,14 @@ QString runSummary(const RunResult& result) {
   qint64 slowest = -1;
   QString slowestName;
   for (const auto& request : report.value("requests", OJson::array())) {
-    if (request["status"] != 200) ++failed;
+    // A page load tells no status: it failed when it has an error.
+    if (request.contains("error") || (!request["status"].is_null() && request["status"] != 200)) ++failed;
     if (request["durationMs"].is_number() && request["durationMs"].get<qint64>() > slowest) {
       slowest = request["durationMs"].get<qint64>();
       slowestName = text(request["method"]) + QLatin1Char(' ') + text(request["target"]);
     }
   }
-  lines << QStringLiteral("FLOW: requests: %1, %2 without a 200 reply%3")
+  lines << QStringLiteral("FLOW: requests: %1 (pages and pictures included), %2 failed or without a 200 reply%3")
                .arg(report.value("requests", OJson::array()).size())
                .arg(failed)
                .arg(slowest >= 0 ? QStringLiteral("; slowest %1 (%2 ms)").arg(slowestName).arg(slowest) : QString());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/platform/operating_system.h"
 #include "scenario.h"
 
 #include <QString>
@@ -18,12 +19,23 @@ struct RunOptions {
   bool checkContract = false;
   bool printHostCalls = false;  // the simulated host writes each call to standard output
   std::optional<int> requestTimeoutMs;  // the request layer's time limit; none: the build's
+  // The phone system the module behaves for (its identity in every request); none: the build's.
+  std::optional<OperatingSystem> os;
+  // Where a scenario's relative photo paths are taken from; empty: defaultSamplesFolder().
+  QString samplesDir;
+  // The screens' pictures from this machine only (the runner's own tests).
+  bool localOnly = false;
 };
+
+// The runner's samples: EKYC_FLOW_SAMPLES when set, otherwise "samples" beside the runner.
+QString defaultSamplesFolder();
 
 struct RunResult {
   bool reachedEnd = false;
   QString endedOn;  // the route on top when the walk stopped
   QString failure;  // why the walk stopped early; empty when it reached the end screen
+  // One line for a person: the failure with what the app last said (a note, a toast).
+  QString stopCause;
   qint64 durationMs = 0;
   QString reportPath;
   QString contactSheetPath;

@@ -1,8 +1,9 @@
 // The flow runner: a headless applicant that walks the module's real screens against the
 // embedded reference backend or any backend, as a scenario says, and leaves a screenshot of
 // every state, a contact sheet, a JSON report and a short summary. Exit status 0 only when
-// the scenario's end screen was reached.
+// every scenario that ran reached its end screen.
 #include "app/desktop/reference_backend_process.h"
+#include "app/platform/operating_system.h"
 #include "app/platform/web_view_setup.h"
 #include "flow_run.h"
 #include "scenario.h"
@@ -35,15 +36,50 @@ int main(int argc, char** argv) {
   const QCommandLineOption phone(QStringLiteral("phone"), QStringLiteral("Mobile number to register (over the scenario's)."), QStringLiteral("digits"));
   const QCommandLineOption idNumber(QStringLiteral("id-number"), QStringLiteral("ID number to register (over the scenario's)."), QStringLiteral("digits"));
   const QCommandLineOption requestTimeout(QStringLiteral("request-timeout-ms"), QStringLiteral("Time limit of each request (the build's value otherwise)."), QStringLiteral("ms"));
-  parser.addOptions({screenshots, scenarioFile, printScenario, backendUrl, adminControl, checkContract, stateDir, hostLog, phone, idNumber, requestTimeout});
+  const QCommandLineOption os(QStringLiteral("os"), QStringLiteral("The phone system the module behaves for: ios, android or other (its identity \"MOBILE_XRM/ios\" or \"MOBILE_XRM/android\")."), QStringLiteral("system"));
+  const QCommandLineOption samples(QStringLiteral("samples"), QStringLiteral("Folder the built-in scenarios' photos are taken from (the samples folder beside the runner otherwise)."), QStringLiteral("dir"));
+  parser.addOptions({screenshots, scenarioFile, printScenario, backendUrl, adminControl, checkContract, stateDir, hostLog, phone, idNumber, requestTimeout, os, samples});
   parser.process(app);
 
+  std::optional<ekyc::OperatingSystem> system;
+  if (parser.isSet(os)) {
+    system = ekyc::parseOperatingSystem(parser.value(os));
+    if (!system) {
+      std::fprintf(stderr, "FLOW: --os takes ios, android or other\n");
+      return 2;
+    }
+  }
+
   QString error;
-  auto scenarios = parser.isSet(scenarioFile) ? ekyc::flow::readScenarioFile(parser.value(scenarioFile), &error)
-                                              : std::optional(ekyc::flow::defaultScenarios());
+  const bool fromFile = parser.isSet(scenarioFile);
+  auto scenarios = fromFile ? ekyc::flow::readScenarioFile(parser.value(scenarioFile), &error)
+                            : std::optional(ekyc::flow::defaultScenarios());
   if (!scenarios) {
     std::fprintf(stderr, "FLOW: %s\n", qPrintable(error));
     return 2;
+  }
+  // The built-in scenarios' photos lie in the samples folder; a file's are taken from its folder.
+  const QDir samplesDir(parser.isSet(samples) ? parser.value(samples) : ekyc::flow::defaultSamplesFolder());
+  for (auto& scenario : *scenarios) ekyc::flow::resolveScenePaths(scenario, samplesDir);
+
+  // An outside backend has no admin control unless it is said to be the reference backend.
+  const bool outside = parser.isSet(backendUrl);
+  if (outside && !parser.isSet(adminControl)) {
+    std::vector<ekyc::flow::Scenario> runnable;
+    for (auto& scenario : *scenarios) {
+      if (!scenario.needsAdminControl()) {
+        runnable.push_back(std::move(scenario));
+        continue;
+      }
+      if (fromFile) {
+        std::fprintf(stderr, "FLOW: scenario \"%s\" resumes at a step, which needs the reference backend's admin control (--backend-admin)\n",
+                     qPrintable(scenario.name));
+        return 2;
+      }
+      std::printf("FLOW: scenario \"%s\" left out: it resumes at step code %s through the reference backend's admin control (give --backend-admin to run it)\n",
+                  qPrintable(scenario.name), qPrintable(*scenario.resumeAt));
+    }
+    *scenarios = std::move(runnable);
   }
   if (parser.isSet(phone)) scenarios->front().phone = parser.value(phone);
   if (parser.isSet(idNumber)) scenarios->front().idNumber = parser.value(idNumber);
@@ -59,6 +95,8 @@ int main(int argc, char** argv) {
   run.hostLogPath = parser.value(hostLog);
   run.checkContract = parser.isSet(checkContract);
   run.printHostCalls = true;
+  run.samplesDir = samplesDir.absolutePath();
+  run.os = system;
   if (parser.isSet(requestTimeout)) {
     bool ok = false;
     const int ms = parser.value(requestTimeout).toInt(&ok);
@@ -85,6 +123,7 @@ int main(int argc, char** argv) {
 
   // The first scenario writes into the folder itself, each further one into a folder of its name.
   bool allReached = true;
+  int reached = 0;
   const QString outputDir = run.outputDir;
   for (std::size_t i = 0; i < scenarios->size(); ++i) {
     const ekyc::flow::Scenario& scenario = (*scenarios)[i];
@@ -98,7 +137,9 @@ int main(int argc, char** argv) {
     std::printf("%s\n", qPrintable(ekyc::flow::runSummary(result)));
     std::fflush(stdout);
     allReached = allReached && result.reachedEnd;
+    reached += result.reachedEnd ? 1 : 0;
   }
+  std::printf("FLOW: %d of %zu scenario(s) reached their end screen\n", reached, scenarios->size());
   if (backend) std::printf("FLOW: backend log %s\n", qPrintable(backend->logPath()));
   return allReached ? 0 : 1;
 }

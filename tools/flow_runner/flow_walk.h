@@ -21,6 +21,9 @@ struct WalkOptions {
   QString tailRange = QStringLiteral("3-6");  // the range the digits choose
   // Photograph both ID card sides when the walk reaches the step 3 introduction.
   bool walkCards = false;
+  // Photo files of the card sides, held in the card window; empty: the generated samples.
+  QString cardFront;
+  QString cardBack;
 };
 
 // "<dir>/<NN>_<name>.png".

@@ -9,6 +9,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
+
 namespace ekyc::flow {
 namespace {
 
@@ -99,6 +103,7 @@ void RunRecorder::watch(Navigator& navigator, QQuickWindow* window) {
     // The software renderer off screen does not always tell of its frames.
     auto* poll = new QTimer(this);
     connect(poll, &QTimer::timeout, this, &RunRecorder::resolvePending);
+    connect(poll, &QTimer::timeout, this, &RunRecorder::watchWebViews);
     poll->start(10);
   }
   stackChanged();
@@ -153,7 +158,10 @@ void RunRecorder::resolvePending() {
     // One gone before it was drawn is still listed, with what the stack said about it.
     Shown entry = std::move(*it);
     entry.atMs = nowMs();
-    entry.showMs = entry.atMs - std::max(_lastInputMs, qint64(0));
+    const qint64 from = std::max(_lastInputMs, qint64(0));
+    entry.showMs = entry.atMs - from;
+    entry.waitMs = waitingWithin(from, entry.atMs);
+    entry.drawMs = entry.atMs - _known.value(entry.routeId, entry.atMs);
     entry.drawn = position >= 0;
     if (position >= 0 && entry.kind != QLatin1String("page")) collectTexts(loaded, entry.texts);
     _shown.push_back(std::move(entry));
@@ -161,9 +169,85 @@ void RunRecorder::resolvePending() {
   }
 }
 
+qint64 RunRecorder::waitingWithin(qint64 from, qint64 to) const {
+  std::vector<std::pair<qint64, qint64>> spans;
+  for (const Request& request : _requests) {
+    if (request.kind != QLatin1String("api")) continue;
+    const qint64 start = std::max(request.startedAtMs, from);
+    const qint64 end = std::min(request.durationMs ? request.startedAtMs + *request.durationMs : to, to);
+    if (end > start) spans.emplace_back(start, end);
+  }
+  std::sort(spans.begin(), spans.end());
+  qint64 total = 0;
+  qint64 reached = from;
+  for (const auto& [start, end] : spans) {
+    if (end <= reached) continue;
+    total += end - std::max(start, reached);
+    reached = end;
+  }
+  return total;
+}
+
+// The web view tells no HTTP status: a page counts as shown when the load ends with a title.
+void RunRecorder::watchWebViews() {
+  if (!_window) return;
+  QList<QQuickItem*> views;
+  std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+    if (item->objectName() == QLatin1String("contract.webView")) views << item;
+    for (QQuickItem* child : item->childItems()) collect(child);
+  };
+  collect(_window->contentItem());
+  for (auto it = _loadingPages.begin(); it != _loadingPages.end();) {
+    if (!views.contains(it.key())) {
+      recordLoadFinished(it.value(), 0, QStringLiteral("the web view was closed while the page loaded"));
+      it = _loadingPages.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (QQuickItem* view : views) {
+    const bool loading = view->property("loading").toBool();
+    const auto known = _loadingPages.constFind(view);
+    if (loading && known == _loadingPages.constEnd()) {
+      const quint64 id = nextLoadId();
+      recordLoadStarted(id, QStringLiteral("page"), QStringLiteral("GET"), view->property("url").toUrl().toString());
+      _loadingPages.insert(view, id);
+    } else if (!loading && known != _loadingPages.constEnd()) {
+      const bool shown = !view->property("title").toString().isEmpty();
+      recordLoadFinished(*known, 0, shown ? QString() : QStringLiteral("the page did not load"));
+      _loadingPages.remove(view);
+    }
+  }
+}
+
+quint64 RunRecorder::nextLoadId() {
+  // Apart from the request layer's ids, which count from 1.
+  static std::atomic<quint64> next{quint64(1) << 62};
+  return ++next;
+}
+
+void RunRecorder::recordLoadStarted(quint64 id, const QString& kind, const QString& method, const QString& address) {
+  Request record;
+  record.id = id;
+  record.kind = kind;
+  record.method = method;
+  record.target = targetOf(address);
+  record.startedAtMs = nowMs();
+  _requests.push_back(std::move(record));
+}
+
+void RunRecorder::recordLoadFinished(quint64 id, int status, const QString& error) {
+  for (Request& request : _requests) {
+    if (request.id != id || request.durationMs) continue;
+    request.durationMs = nowMs() - request.startedAtMs;
+    request.status = status;
+    request.error = error;
+  }
+}
+
 int RunRecorder::requestsInFlight() const {
   int running = 0;
-  for (const Request& request : _requests) running += request.durationMs ? 0 : 1;
+  for (const Request& request : _requests) running += request.durationMs || request.kind != QLatin1String("api") ? 0 : 1;
   return running;
 }
 
@@ -194,8 +278,16 @@ void RunRecorder::exchangeStarted(quint64 id, const HttpRequest& request) {
   record.method = request.method == HttpRequest::Method::Get ? QStringLiteral("GET") : QStringLiteral("POST");
   record.target = targetOf(request.address);
   record.startedAtMs = nowMs();
+  for (const auto& [name, value] : request.headers) {
+    if (name == QLatin1String("clientId")) record.clientId = value;
+  }
   _requests.push_back(std::move(record));
-  if (_checkContract) _checkPaths.insert(id, QUrl(request.address).path(QUrl::FullyEncoded));
+  // The endpoint is what follows the base address, whatever path the base itself has.
+  if (_checkContract) {
+    const QString below = !_baseUrl.isEmpty() && request.address.startsWith(_baseUrl) ? request.address.mid(_baseUrl.size())
+                                                                                       : QUrl(request.address).path(QUrl::FullyEncoded);
+    _checkPaths.insert(id, below);
+  }
 }
 
 void RunRecorder::exchangeFinished(quint64 id, const ApiReply* reply, const QString& error) {
@@ -216,7 +308,8 @@ OJson RunRecorder::toJson() const {
   OJson toasts = OJson::array();
   OJson dialogs = OJson::array();
   for (const Shown& entry : _shown) {
-    OJson item{{"name", str(entry.name)}, {"kind", str(entry.kind)}, {"atMs", entry.atMs}, {"showMs", entry.showMs}};
+    OJson item{{"name", str(entry.name)}, {"kind", str(entry.kind)},     {"atMs", entry.atMs},
+               {"showMs", entry.showMs}, {"waitMs", entry.waitMs}, {"drawMs", entry.drawMs}};
     if (!entry.inThisBuild) item["inThisBuild"] = false;
     if (!entry.drawn) item["drawn"] = false;
     if (!entry.texts.isEmpty()) {
@@ -230,12 +323,14 @@ OJson RunRecorder::toJson() const {
   }
   OJson requests = OJson::array();
   for (const Request& request : _requests) {
-    OJson item{{"method", str(request.method)},
+    OJson item{{"kind", str(request.kind)},
+               {"method", str(request.method)},
                {"target", str(request.target)},
                {"startedAtMs", request.startedAtMs},
                {"durationMs", request.durationMs ? OJson(*request.durationMs) : OJson(nullptr)},
                {"status", request.status ? OJson(request.status) : OJson(nullptr)}};
     if (!request.error.isEmpty()) item["error"] = str(request.error);
+    if (!request.clientId.isEmpty()) item["clientId"] = str(request.clientId);
     requests.push_back(std::move(item));
   }
   OJson hostCalls = OJson::array();

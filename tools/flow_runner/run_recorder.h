@@ -37,18 +37,24 @@ class RunRecorder : public QObject, public ExchangeObserver {
     qint64 atMs = 0;
     // From the applicant's last tap or key (or the run's start) to the entry on the window.
     qint64 showMs = 0;
+    // Of that, the time a request of the module's request layer was running (its reply
+    // awaited), and the time from the entry's push to its drawing on the window.
+    qint64 waitMs = 0;
+    qint64 drawMs = 0;
     bool inThisBuild = true;  // false: the page that says the screen is not part of the build
     bool drawn = true;        // false: it left the stack before it reached the window
     QStringList texts;        // what a dialog or toast says, as on the window
   };
   struct Request {
     quint64 id = 0;
+    QString kind = QStringLiteral("api");  // "api" (the request layer), "picture" or "page" (the web view)
     QString method;
     QString target;  // path and query as sent; token values masked
     qint64 startedAtMs = 0;
     std::optional<qint64> durationMs;  // none while it runs
     int status = 0;                    // 0: no reply
     QString error;                     // why no reply came
+    QString clientId;                  // the identity the module sent (request layer only)
   };
   struct HostCall {
     qint64 atMs = 0;
@@ -67,7 +73,17 @@ class RunRecorder : public QObject, public ExchangeObserver {
 
   // Watches the module's stack and window; the window's input marks the applicant's actions.
   void watch(Navigator& navigator, QQuickWindow* window);
-  void setContractCheck(bool enabled) { _checkContract = enabled; }
+  // `baseUrl` is the backend's base address: the endpoints are checked by their path below it.
+  void setContractCheck(bool enabled, const QString& baseUrl = {}) {
+    _checkContract = enabled;
+    _baseUrl = baseUrl;
+  }
+
+  // Loads outside the request layer: pictures (from any thread, through the screens' network
+  // access) and the web view's pages. Ids come from nextLoadId().
+  static quint64 nextLoadId();
+  void recordLoadStarted(quint64 id, const QString& kind, const QString& method, const QString& address);
+  void recordLoadFinished(quint64 id, int status, const QString& error);
 
   // Returns the call's index, for the answer that follows.
   std::size_t recordHostCall(const QString& channel, const QString& method, const QString& argument);
@@ -98,6 +114,9 @@ class RunRecorder : public QObject, public ExchangeObserver {
  private:
   void stackChanged();
   void resolvePending();
+  void watchWebViews();
+  // The time within [from, to] during which at least one request of the request layer ran.
+  qint64 waitingWithin(qint64 from, qint64 to) const;
   QQuickItem* routeView(int routeId) const;
 
   QElapsedTimer _clock;
@@ -114,6 +133,8 @@ class RunRecorder : public QObject, public ExchangeObserver {
   bool _checkContract = false;
   std::vector<ContractDeviation> _deviations;
   QHash<quint64, QString> _checkPaths;
+  QString _baseUrl;
+  QHash<QQuickItem*, quint64> _loadingPages;  // web views loading a page, with the load's id
 };
 
 }  // namespace ekyc::flow

@@ -37,6 +37,7 @@ const QHash<QString, ScreenWalk>& screenWalks() {
       {QStringLiteral("EKycStepFourPointTwo"), walkStepFourPointTwoScreen},
       {QStringLiteral("EKycStepFourConfirm"), walkStepFourConfirmScreen},
       {QStringLiteral("EKycContract"), walkContractScreen},
+      {QStringLiteral("alert_dialog_lead_02"), walkPhoneOnRecordDialog},
   };
   return walks;
 }
@@ -76,9 +77,10 @@ QString walkScreens(WalkContext& context, const std::function<bool(const QString
     }
     const QString top = navigator.topName();
     if (done(top)) return {};
-    if (navigator.topKind() == RouteKind::Dialog) {
+    if (navigator.topKind() == RouteKind::Dialog && !screenWalks().contains(top)) {
       context.shoot(QStringLiteral("dialog_") + top);
-      return QStringLiteral("a dialog stands in the way (%1)").arg(top);
+      return QStringLiteral("a dialog stands in the way (%1: %2)")
+          .arg(top, context.driver.property(QStringLiteral("alertDialog.line0"), "text").toString());
     }
     const auto walk = screenWalks().constFind(top);
     if (walk == screenWalks().constEnd()) return QStringLiteral("no walk for the screen %1 in this build").arg(top);

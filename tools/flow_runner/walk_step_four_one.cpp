@@ -1,8 +1,10 @@
 #include "walk_step_four_one.h"
 
 #include "app/log.h"
+#include "picker_walk.h"
 #include "scroll_into_view.h"
 #include "step_four/ekyc_step_four_notifier.h"
+#include "step_four/step_four_purposes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -25,11 +27,18 @@ void collectByText(QQuickItem* item, const QString& text, QList<QQuickItem*>& fo
 
 class StepFourOneWalk {
  public:
-  StepFourOneWalk(testing::UiDriver& driver, QString backendUrl, WalkOptions options, Shoot shoot = {})
-      : _driver(driver), _backendUrl(std::move(backendUrl)), _options(std::move(options)), _shoot(std::move(shoot)) {
+  StepFourOneWalk(testing::UiDriver& driver, QString backendUrl, WalkOptions options, Shoot shoot = {},
+                  StepFourAnswers answers = {}, std::function<void(const QString&)> note = {})
+      : _driver(driver),
+        _backendUrl(std::move(backendUrl)),
+        _options(std::move(options)),
+        _shoot(std::move(shoot)),
+        _answers(std::move(answers)),
+        _pickers{driver, QStringLiteral("EKycStepFourPointOne"), _options.stepTimeoutMs, std::move(note)} {
     if (!_shoot) {
       _shoot = [this](const QString& name) { return saveScreenshot(_driver, _options.screenshotDir, ++_shot, name); };
     }
+    if (!_pickers.note) _pickers.note = [](const QString& text) { appLog(QStringLiteral("FLOW: ") + text); };
   }
 
   QString run() {
@@ -61,8 +70,18 @@ class StepFourOneWalk {
   // asked) and
   // continues; ends on the next screen.
   QString fillInAndSubmit(bool fill, bool emptyFirst) {
-    if (!_driver.waitFor([&] { return !_driver.find(QStringLiteral("stepFourOne.loader")); }, _options.stepTimeoutMs)) {
+    const auto loadFailed = [&] { return _driver.find(QStringLiteral("stepFourOne.retry")) != nullptr; };
+    if (!_driver.waitFor([&] { return !_driver.find(QStringLiteral("stepFourOne.loader")) || loadFailed(); },
+                         _options.stepTimeoutMs)) {
       return QStringLiteral("step 4.1 did not load");
+    }
+    if (loadFailed()) {
+      // What the screen offers when a load failed: its message and "Thử lại".
+      shoot(QStringLiteral("step_four_one_load_failed"));
+      _pickers.note(QStringLiteral("the data did not load: \"%1\"; \"Thử lại\"")
+                        .arg(_driver.property(QStringLiteral("stepFourOne.loadError"), "text").toString()));
+      _driver.tap(QStringLiteral("stepFourOne.retry"));
+      return {};
     }
     if (fill) {
       shoot(QStringLiteral("step_four_one"));
@@ -101,53 +120,16 @@ class StepFourOneWalk {
   void waitForToastsToGo() {
     _driver.waitFor([&] { return _driver.navigator().topName() != QLatin1String("toast"); }, _options.stepTimeoutMs);
   }
-  // Empties a field the way a thumb would: its whole text, key by key.
-  void clearField(const QString& name) {
-    QQuickItem* field = _driver.find(name);
-    if (!field) return;
-    _driver.tapItem(field);
-    field = _driver.find(name);
-    if (!field) return;
-    field->forceActiveFocus();
-    _driver.pressKey(Qt::Key_End);
-    for (qsizetype n = field->property("text").toString().size(); n > 0; --n) _driver.pressKey(Qt::Key_Backspace);
-  }
-
   QString registerAgain() {
     _driver.navigator().popUntilFirst();
     if (!waitForTop("EKycStepOne")) return QStringLiteral("step 1 did not come back");
     _driver.pump(100);
-    clearField(QStringLiteral("stepOne.phone.input"));
-    clearField(QStringLiteral("stepOne.idNumber.input"));
+    _pickers.clear(QStringLiteral("stepOne.phone.input"));
+    _pickers.clear(QStringLiteral("stepOne.idNumber.input"));
     _driver.tapOutside();
     WalkOptions registration = _options;
     registration.screenshotDir = QDir(_options.screenshotDir).filePath(QStringLiteral("registration_%1").arg(++_registrations));
     return walkStepOneAndOtp(_driver, registration);
-  }
-
-  // Picks in the chooser that this picker row opens, after an optional search.
-  QString choose(const QString& row, const QString& query, const QString& wanted, const QString& shotName = {}) {
-    scroll(row);
-    _driver.tap(row + QStringLiteral(".box"));
-    if (!waitForTop("EKycSearchableList")) return QStringLiteral("the chooser of %1 did not open").arg(row);
-    _driver.pump(100);
-    if (!query.isEmpty()) _driver.type(QStringLiteral("searchableList.search"), query);
-    if (!shotName.isEmpty()) shoot(shotName);
-    QQuickItem* entry = nullptr;
-    for (int index = 0; QQuickItem* text = _driver.find(QStringLiteral("searchableList.rowText%1").arg(index)); ++index) {
-      if (text->property("text").toString() == wanted) {
-        entry = _driver.find(QStringLiteral("searchableList.row%1").arg(index));
-        break;
-      }
-    }
-    if (!entry) {
-      _driver.tap(QStringLiteral("searchableList.back"));
-      return QStringLiteral("the chooser of %1 did not list %2").arg(row, wanted);
-    }
-    _driver.tapItem(entry);
-    if (!waitForTop("EKycStepFourPointOne")) return QStringLiteral("the chooser of %1 did not close").arg(row);
-    _driver.pump(50);
-    return {};
   }
 
   QString emptySubmit() {
@@ -168,34 +150,28 @@ class StepFourOneWalk {
     return {};
   }
 
+  EKycStepFourNotifier& notifier() { return _driver.module().notifiers().get<EKycStepFourNotifier>(); }
+
   QString fillIn() {
     scroll(QStringLiteral("stepFourOne.gender"));
-    _driver.tap(QStringLiteral("stepFourOne.gender.0"));
-    const QString permanent = QStringLiteral("stepFourOne.permanent");
-    for (QString failure :
-         {choose(permanent + QStringLiteral(".province"), QStringLiteral("ha noi"), QStringLiteral("Thành phố Hà Nội"),
-                 QStringLiteral("chooser_search_ha_noi")),
-          choose(permanent + QStringLiteral(".district"), {}, QStringLiteral("Quận Ba Đình")),
-          choose(permanent + QStringLiteral(".ward"), {}, QStringLiteral("Phường Liễu Giai"))}) {
-      if (!failure.isEmpty()) return failure;
+    _driver.tap(_answers.gender == QLatin1String("female") ? QStringLiteral("stepFourOne.gender.1")
+                                                           : QStringLiteral("stepFourOne.gender.0"));
+    shoot(QStringLiteral("step_four_one_gender"));
+    const std::vector<ProvinceInfos> tree = notifier().provinceInfos();
+    if (QString failure = _pickers.address(QStringLiteral("stepFourOne.permanent"), tree, _answers.permanent); !failure.isEmpty()) {
+      return failure;
     }
-    scroll(permanent + QStringLiteral(".detail"));
-    _driver.type(permanent + QStringLiteral(".detail"), QStringLiteral("Số 12 Liễu Giai"));
-    _driver.tapOutside();
-
-    scroll(QStringLiteral("stepFourOne.useSameAddress"));
-    _driver.tap(QStringLiteral("stepFourOne.useSameAddress"));
-    const QString current = QStringLiteral("stepFourOne.current");
-    if (!_driver.waitForItem(current + QStringLiteral(".province"))) return QStringLiteral("the current address did not open");
-    for (QString failure :
-         {choose(current + QStringLiteral(".province"), QStringLiteral("chi minh"), QStringLiteral("Thành phố Hồ Chí Minh")),
-          choose(current + QStringLiteral(".district"), {}, QStringLiteral("Quận 1")),
-          choose(current + QStringLiteral(".ward"), {}, QStringLiteral("Phường Đa Kao"))}) {
-      if (!failure.isEmpty()) return failure;
+    // The check box says the current address is the permanent one; the answer decides.
+    if (notifier().usePermantAddressAsCurrentAddress() == !_answers.sameAddress) {
+      scroll(QStringLiteral("stepFourOne.useSameAddress"));
+      _driver.tap(QStringLiteral("stepFourOne.useSameAddress"));
+      _driver.pump(50);
     }
-    scroll(current + QStringLiteral(".detail"));
-    _driver.type(current + QStringLiteral(".detail"), QStringLiteral("45 Lê Thánh Tôn"));
-    _driver.tapOutside();
+    if (!_answers.sameAddress) {
+      const QString current = QStringLiteral("stepFourOne.current");
+      if (!_driver.waitForItem(current + QStringLiteral(".province"))) return QStringLiteral("the current address did not open");
+      if (QString failure = _pickers.address(current, tree, _answers.current); !failure.isEmpty()) return failure;
+    }
 
     if (QString failure = choosePurpose(); !failure.isEmpty()) return failure;
     scroll(QStringLiteral("stepFourOne.gender"));
@@ -206,11 +182,15 @@ class StepFourOneWalk {
   }
 
   QString choosePurpose() {
+    QString label;
+    for (const AccountPurpose& purpose : kAccountPurposes) {
+      if (_answers.purpose == QLatin1String(purpose.code)) label = QString::fromUtf8(purpose.label);
+    }
     scroll(QStringLiteral("stepFourOne.purpose"));
     _driver.tap(QStringLiteral("stepFourOne.purpose"));
     _driver.pump(300);
     QList<QQuickItem*> entries;
-    collectByText(_driver.window()->contentItem(), QStringLiteral("Nhận lương"), entries);
+    collectByText(_driver.window()->contentItem(), label, entries);
     if (entries.isEmpty()) return QStringLiteral("the purpose list did not open");
     _driver.tapItem(entries.constLast());
     _driver.pump(300);
@@ -221,6 +201,8 @@ class StepFourOneWalk {
   QString _backendUrl;
   WalkOptions _options;
   Shoot _shoot;
+  StepFourAnswers _answers;
+  PickerWalk _pickers;
   int _shot = 0;
   int _registrations = 0;
 };
@@ -239,8 +221,12 @@ namespace ekyc::flow {
 QString walkStepFourPointOneScreen(WalkContext& context) {
   WalkOptions options;
   options.stepTimeoutMs = context.scenario.stepTimeoutMs;
-  StepFourOneWalk walk(context.driver, context.backendUrl, options, context.shoot);
-  const QString failure = walk.fillInAndSubmit(context.visit == 1, true);
+  RunRecorder& recorder = context.recorder;
+  StepFourOneWalk walk(context.driver, context.backendUrl, options, context.shoot, context.scenario.stepFour,
+                       [&recorder](const QString& text) { recorder.recordNote(QStringLiteral("step 4.1: ") + text); });
+  // A form left blank (a first visit, a reload after a failed load) is filled in; one that
+  // holds its answers (a refused submit) is sent again as it stands.
+  const QString failure = walk.fillInAndSubmit(true, context.visit == 1);
   if (!failure.isEmpty() && context.driver.navigator().topName() == QLatin1String("EKycStepFourPointOne")) {
     context.recorder.recordNote(QStringLiteral("step 4.1: ") + failure);
     return {};

@@ -14,9 +14,9 @@ namespace ekyc::flow {
 // the next screen. Returns an empty text when it got through, otherwise what went wrong.
 QString walkStepFourPointOne(testing::UiDriver& driver, const QString& backendUrl, WalkOptions options);
 
-// The step 4.1 screen in the walk loop: a blank form gets the same empty submit and filling
-// in, one the lead's earlier answers filled stays as it is; then "Tiếp tục". A later visit
-// only taps "Tiếp tục" again.
+// The step 4.1 screen in the walk loop: a blank form gets the scenario's answers (after an
+// empty submit on the first visit), one the lead's earlier answers filled stays as it is; then
+// "Tiếp tục". A failed load is met with "Thử lại".
 QString walkStepFourPointOneScreen(WalkContext& context);
 
 }  // namespace ekyc::flow

@@ -1,18 +1,28 @@
 #include "walk_step_four_two.h"
 
 #include "app/log.h"
+#include "picker_walk.h"
 #include "scroll_into_view.h"
+#include "step_four/ekyc_step_four_notifier.h"
 
 #include <QDir>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 namespace ekyc::flow {
 namespace {
 
 class StepFourTwoWalk {
  public:
-  StepFourTwoWalk(testing::UiDriver& driver, const WalkOptions& options, Shoot shoot = {})
-      : _driver(driver), _options(options), _shootWith(std::move(shoot)) {}
+  StepFourTwoWalk(testing::UiDriver& driver, const WalkOptions& options, Shoot shoot = {}, StepFourAnswers answers = {},
+                  std::function<void(const QString&)> note = {})
+      : _driver(driver),
+        _options(options),
+        _shootWith(std::move(shoot)),
+        _answers(std::move(answers)),
+        _pickers{driver, QStringLiteral("EKycStepFourPointTwo"), options.stepTimeoutMs, std::move(note)} {
+    if (!_pickers.note) _pickers.note = [](const QString& text) { appLog(QStringLiteral("FLOW: ") + text); };
+  }
 
   QString run() {
     if (!waitForTop("EKycStepFourPointTwo")) return QStringLiteral("step 4.2 did not open");
@@ -39,6 +49,17 @@ class StepFourTwoWalk {
 
   // Per screen, as the walk loop drives them.
   QString servicesScreen() {
+    // The walk loop comes here once no request runs: a loader still shown means a load failed,
+    // and so does a card list that stayed empty. The back icon leads to step 4.1, which leads
+    // here again with fresh loads.
+    const bool loaded = _driver.waitFor([&] { return !_driver.find(QStringLiteral("stepFourTwo.loader")); }, 1000);
+    if (!loaded || (_answers.debitCard && notifier().cards().empty())) {
+      shoot(QStringLiteral("step_four_two_not_loaded"));
+      _pickers.note(loaded ? QStringLiteral("no card on offer (the card list did not load); back to step 4.1")
+                           : QStringLiteral("the data did not load (the loader stays); back to step 4.1"));
+      tap(QStringLiteral("stepFourTwo.back"));
+      return {};
+    }
     if (QString failure = fillIn(); !failure.isEmpty()) return failure;
     tap(QStringLiteral("stepFourTwo.submit"));
     return {};
@@ -93,18 +114,32 @@ class StepFourTwoWalk {
     _driver.pump(50);
   }
 
-  QString choose(const QString& row, const QString& wanted) {
-    tap(row + QStringLiteral(".box"));
-    if (!waitForTop("EKycSearchableList")) return QStringLiteral("the chooser of %1 did not open").arg(row);
-    _driver.pump(100);
-    for (int index = 0; QQuickItem* text = _driver.find(QStringLiteral("searchableList.rowText%1").arg(index)); ++index) {
-      if (text->property("text").toString() == wanted) {
-        _driver.tapItem(_driver.find(QStringLiteral("searchableList.row%1").arg(index)));
-        return waitForTop("EKycStepFourPointTwo") ? QString() : QStringLiteral("the chooser of %1 did not close").arg(row);
-      }
+  EKycStepFourNotifier& notifier() { return _driver.module().notifiers().get<EKycStepFourNotifier>(); }
+  void retype(const QString& field, const QString& text) {
+    scroll(field);
+    if (_driver.property(field, "text").toString() == text) return;
+    _pickers.clear(field);
+    type(field, text);
+  }
+
+  // The card the answer names by its type code or its title, or the first on offer.
+  QString chooseCard() {
+    const auto& cards = notifier().cards();
+    std::vector<Offered> offered;
+    for (const EKycCard& card : cards) offered.push_back({card.title.value_or(QString()), card.cardType.value_or(QString())});
+    QString replaced;
+    const auto card = pickOffered(offered, _answers.cardType, QStringLiteral("the card"), &replaced);
+    if (!replaced.isEmpty()) _pickers.note(replaced);
+    if (!card) return QStringLiteral("no card on offer");
+    if (cards.size() > 1) {
+      std::size_t index = 0;
+      while (index < offered.size() && offered[index].code != card->code) ++index;
+      const QString block = QStringLiteral("stepFourTwo.cards.%1").arg(index);
+      if (!_driver.waitForItem(block)) return QStringLiteral("the cards on offer did not show");
+      tap(block);
     }
-    _driver.tap(QStringLiteral("searchableList.back"));
-    return QStringLiteral("the chooser of %1 did not list %2").arg(row, wanted);
+    shoot(QStringLiteral("step_four_two_cards"));
+    return {};
   }
 
   QString fillIn() {
@@ -112,30 +147,62 @@ class StepFourTwoWalk {
     shoot(QStringLiteral("step_four_two_details"));
     tap(QStringLiteral("stepFourTwo.detail"));
     if (_driver.property(QStringLiteral("stepFourTwo.email.input"), "text").toString().isEmpty()) {
-      type(QStringLiteral("stepFourTwo.email.input"), QStringLiteral("an.nguyen@example.vn"));
+      type(QStringLiteral("stepFourTwo.email.input"), _answers.email);
     }
-    tap(QStringLiteral("stepFourTwo.primeCard.0"));
-    if (!_driver.waitForItem(QStringLiteral("stepFourTwo.cards.1"))) return QStringLiteral("the cards on offer did not show");
-    tap(QStringLiteral("stepFourTwo.cards.1"));
-    shoot(QStringLiteral("step_four_two_cards"));
-    tap(QStringLiteral("stepFourTwo.virtualCard.virtual.1"));
-    type(QStringLiteral("stepFourTwo.virtualCard.answer.input"), QStringLiteral("Nguyễn Thị Lan"));
-    if (QString failure = choose(QStringLiteral("stepFourTwo.branch.province"), QStringLiteral("Thành phố Hà Nội"));
-        !failure.isEmpty()) {
+    if (!_answers.userName.isEmpty()) {
+      if (notifier().shouldEnableUserNameRegisterIxo()) {
+        retype(QStringLiteral("stepFourTwo.userName.input"), _answers.userName);
+      } else {
+        _pickers.note(QStringLiteral("the user name is the phone number here; \"%1\" not typed").arg(_answers.userName));
+      }
+    }
+    tap(_answers.debitCard ? QStringLiteral("stepFourTwo.primeCard.0") : QStringLiteral("stepFourTwo.primeCard.1"));
+    const std::vector<ProvinceInfos> branches = notifier().provinceInfosHasBrannch();
+    if (_answers.debitCard) {
+      if (QString failure = chooseCard(); !failure.isEmpty()) return failure;
+      tap(_answers.virtualCard ? QStringLiteral("stepFourTwo.virtualCard.virtual.0") : QStringLiteral("stepFourTwo.virtualCard.virtual.1"));
+      if (QString failure = chooseSecurityQuestion(); !failure.isEmpty()) return failure;
+      retype(QStringLiteral("stepFourTwo.virtualCard.answer.input"), _answers.securityAnswer);
+      const bool atBranch = _answers.delivery == QLatin1String("branch");
+      tap(atBranch ? QStringLiteral("stepFourTwo.receiveAt.1") : QStringLiteral("stepFourTwo.receiveAt.0"));
+      const AddressAnswer& to = _answers.deliveryAddress;
+      if (!atBranch && !(to.province.isEmpty() && to.district.isEmpty() && to.ward.isEmpty() && to.street.isEmpty())) {
+        if (QString failure = _pickers.address(QStringLiteral("stepFourTwo.delivery"), notifier().provinceInfos(), to);
+            !failure.isEmpty()) {
+          return failure;
+        }
+      }
+    }
+    if (QString failure = _pickers.branch(QStringLiteral("stepFourTwo.branch"), branches, _answers.branch); !failure.isEmpty()) {
       return failure;
     }
-    if (QString failure = choose(QStringLiteral("stepFourTwo.branch.district"), QStringLiteral("Quận Ba Đình")); !failure.isEmpty()) {
-      return failure;
+    if (_driver.find(QStringLiteral("stepFourTwo.delivery.province"))) {
+      scroll(QStringLiteral("stepFourTwo.delivery.province"));
+      shoot(QStringLiteral("step_four_two_delivery"));
     }
-    if (QString failure = choose(QStringLiteral("stepFourTwo.branch.branch"), QStringLiteral("Chi nhánh Ba Đình")); !failure.isEmpty()) {
-      return failure;
-    }
-    scroll(QStringLiteral("stepFourTwo.delivery.province"));
-    shoot(QStringLiteral("step_four_two_delivery"));
-    type(QStringLiteral("stepFourTwo.referrer.input"), QStringLiteral("12345"));
+    retype(QStringLiteral("stepFourTwo.referrer.input"), _answers.referrer);
     _driver.pump(900);  // the lookup starts 700 ms after the field was left
     scroll(QStringLiteral("stepFourTwo.submit"));
     shoot(QStringLiteral("step_four_two_filled"));
+    return {};
+  }
+
+  QString chooseSecurityQuestion() {
+    const QString label = _answers.securityQuestion == QLatin1String("SQS") ? QStringLiteral("Tên trường tiểu học của chủ thẻ")
+                                                                           : QStringLiteral("Họ và tên mẹ chủ thẻ");
+    const QString question = QStringLiteral("stepFourTwo.virtualCard.question");
+    if (_driver.property(question, "displayText").toString() == label) return {};
+    tap(question);
+    _driver.pump(300);
+    QList<QQuickItem*> entries;
+    std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+      if (item->isVisible() && item->property("text").toString() == label) entries << item;
+      for (QQuickItem* child : item->childItems()) collect(child);
+    };
+    collect(_driver.window()->contentItem());
+    if (entries.isEmpty()) return QStringLiteral("the security questions did not open");
+    _driver.tapItem(entries.constLast());
+    _driver.pump(300);
     return {};
   }
 
@@ -165,6 +232,8 @@ class StepFourTwoWalk {
   testing::UiDriver& _driver;
   const WalkOptions& _options;
   Shoot _shootWith;
+  StepFourAnswers _answers;
+  PickerWalk _pickers;
   int _shot = 0;
   QString _contractTitle;
 };
@@ -179,7 +248,10 @@ WalkOptions optionsOf(const WalkContext& context) {
 
 QString walkStepFourPointTwoScreen(WalkContext& context) {
   const WalkOptions options = optionsOf(context);
-  return StepFourTwoWalk(context.driver, options, context.shoot).servicesScreen();
+  RunRecorder& recorder = context.recorder;
+  return StepFourTwoWalk(context.driver, options, context.shoot, context.scenario.stepFour, [&recorder](const QString& text) {
+           recorder.recordNote(QStringLiteral("step 4.2: ") + text);
+         }).servicesScreen();
 }
 
 QString walkStepFourConfirmScreen(WalkContext& context) {

@@ -15,21 +15,31 @@ class CardWalk {
       : _driver(driver), _options(options), _shoot(shoot) {}
 
   QString run() {
+    if (QString failure = loadScenes(); !failure.isEmpty()) return failure;
     if (!onScreen(QStringLiteral("EKycStepThree"))) return QStringLiteral("the step 3 introduction did not open");
     _shoot(QStringLiteral("step_three_intro"));
-    film("02_valid_back_CCCD");  // the applicant holds up the wrong side first
+    film(_back);  // the applicant holds up the wrong side first
     _driver.tap(QStringLiteral("stepThree.start"));
     if (!cameraReady(QStringLiteral("EKycStepThreeFrontCamera"))) return QStringLiteral("the front camera did not open");
     _shoot(QStringLiteral("front_camera"));
 
     capture();
-    if (!_driver.waitFor([&] { return notifier().isCaptureFrontCameraError(); }, _options.stepTimeoutMs)) {
-      return QStringLiteral("the wrong side was not refused");
+    const QString frontReview = QStringLiteral("EKycStepThreeFrontCameraReview");
+    if (!_driver.waitFor([&] { return notifier().isCaptureFrontCameraError() || onTop(frontReview); }, _options.stepTimeoutMs)) {
+      return QStringLiteral("the wrong side was neither refused nor taken");
     }
-    appLog(QStringLiteral("FLOW: front camera says ") + notifier().captureFrontCameraErrorMessage());
-    _shoot(QStringLiteral("front_camera_wrong_side"));
+    if (onTop(frontReview)) {
+      // The classifier took the back for a front (a photo of one's own): shown, then retaken.
+      appLog(QStringLiteral("FLOW: the front camera took the back side"));
+      _shoot(QStringLiteral("front_review_of_the_back_side"));
+      _driver.tap(QStringLiteral("review.retake"));
+      if (!cameraReady(QStringLiteral("EKycStepThreeFrontCamera"))) return QStringLiteral("\"Chụp lại\" did not reopen the camera");
+    } else {
+      appLog(QStringLiteral("FLOW: front camera says ") + notifier().captureFrontCameraErrorMessage());
+      _shoot(QStringLiteral("front_camera_wrong_side"));
+    }
 
-    film("01_valid_front_CCCD");
+    film(_front);
     if (!cameraReady(QStringLiteral("EKycStepThreeFrontCamera"), true)) return QStringLiteral("no new frame");
     QString failure = captureUntilReview(QStringLiteral("EKycStepThreeFrontCameraReview"));
     if (!failure.isEmpty()) return failure;
@@ -41,7 +51,7 @@ class CardWalk {
     failure = captureUntilReview(QStringLiteral("EKycStepThreeFrontCameraReview"));
     if (!failure.isEmpty()) return failure;
 
-    film("02_valid_back_CCCD");
+    film(_back);
     _driver.tap(QStringLiteral("review.confirm"));
     if (!cameraReady(QStringLiteral("EKycStepThreeBackCamera"))) return QStringLiteral("the back camera did not open");
     _shoot(QStringLiteral("back_camera"));
@@ -61,7 +71,24 @@ class CardWalk {
  private:
   EKycStepThreeNotifier& notifier() { return _driver.module().notifiers().get<EKycStepThreeNotifier>(); }
   EKycStepThreeCameraState* camera() { return qobject_cast<EKycStepThreeCameraState*>(_driver.navigator().topScreenState()); }
-  void film(const char* sample) { _driver.cameraFacility().setScene(testing::cardScene(QString::fromLatin1(sample))); }
+  void film(const std::shared_ptr<CameraScene>& scene) { _driver.cameraFacility().setScene(scene); }
+  bool onTop(const QString& name) { return _driver.navigator().topName() == name && _driver.find(name); }
+  // The card photos, each held in the card window as the applicant frames it.
+  QString loadScenes() {
+    const auto scene = [](const QString& path, const char* sample, QString* error) -> std::shared_ptr<CameraScene> {
+      if (path.isEmpty()) return testing::cardScene(QString::fromLatin1(sample));
+      QImage card(path);
+      if (card.isNull()) {
+        *error = QStringLiteral("the card scene cannot be read: ") + path;
+        return nullptr;
+      }
+      return std::make_shared<testing::CardInWindowScene>(std::move(card), QSizeF(390, 844));
+    };
+    QString error;
+    _front = scene(_options.cardFront, "01_valid_front_CCCD", &error);
+    if (_front) _back = scene(_options.cardBack, "02_valid_back_CCCD", &error);
+    return error;
+  }
   bool onScreen(const QString& name) {
     return _driver.waitFor([&] { return _driver.navigator().topName() == name && _driver.find(name); },
                            _options.stepTimeoutMs);
@@ -101,6 +128,8 @@ class CardWalk {
   testing::UiDriver& _driver;
   const WalkOptions& _options;
   const Shoot& _shoot;
+  std::shared_ptr<CameraScene> _front;
+  std::shared_ptr<CameraScene> _back;
 };
 
 }  // namespace
@@ -112,6 +141,8 @@ QString walkStepThreeCards(testing::UiDriver& driver, const WalkOptions& options
 QString walkStepThreeCardScreens(WalkContext& context) {
   WalkOptions options;
   options.stepTimeoutMs = context.scenario.stepTimeoutMs;
+  options.cardFront = context.scenario.cardFrontScene;
+  options.cardBack = context.scenario.cardBackScene;
   return walkStepThreeCards(context.driver, options, context.shoot);
 }
 

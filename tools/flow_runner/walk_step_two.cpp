@@ -14,7 +14,9 @@ class StepTwoWalk {
       : _driver(driver), _options(options), _shoot(shoot) {}
 
   QString run() {
-    const QString failure = _options.stepTwoWay == StepTwoWay::PhoneNumber ? takePhoneNumber() : searchAndChoose();
+    const QString failure = _options.stepTwoWay == StepTwoWay::PhoneNumber ? takePhoneNumber()
+                            : _options.stepTwoWay == StepTwoWay::Ordinary  ? declineSpecialNumbers()
+                                                                           : searchAndChoose();
     if (!failure.isEmpty()) return failure;
     if (!leftStepTwo()) return QStringLiteral("step 2 did not go on (now on %1)").arg(_driver.navigator().topName());
     const QString next = _driver.navigator().topName();
@@ -43,6 +45,12 @@ class StepTwoWalk {
 
   QString takePhoneNumber() {
     if (!tap(QStringLiteral("stepTwo.submit"))) return QStringLiteral("no \"Tiếp tục\" on step 2");
+    return {};
+  }
+
+  QString declineSpecialNumbers() {
+    _shoot(QStringLiteral("step_two_ordinary_number"));
+    if (!tap(QStringLiteral("stepTwo.decline"))) return QStringLiteral("no \"Tôi không muốn sử dụng số đẹp\" on step 2");
     return {};
   }
 
@@ -119,7 +127,9 @@ QString walkStepTwoScreen(WalkContext& context) {
   if (scenario.accountNumberWay.isEmpty()) return QStringLiteral("the scenario settles no account number");
   WalkOptions options;
   options.stepTimeoutMs = scenario.stepTimeoutMs;
-  options.stepTwoWay = scenario.accountNumberWay == QLatin1String("tail") ? StepTwoWay::TailSearch : StepTwoWay::PhoneNumber;
+  options.stepTwoWay = scenario.accountNumberWay == QLatin1String("tail")       ? StepTwoWay::TailSearch
+                       : scenario.accountNumberWay == QLatin1String("ordinary") ? StepTwoWay::Ordinary
+                                                                                : StepTwoWay::PhoneNumber;
   options.tailNumber = scenario.tailNumber;
   options.tailRange = scenario.tailRange;
   if (context.visit == 1) context.shoot(QStringLiteral("step_two"));

@@ -15,6 +15,7 @@ struct WalkOptions;
 enum class StepTwoWay {
   PhoneNumber,  // the phone number as account number
   TailSearch,   // a tail search, both length tabs, the fee table, then a free number
+  Ordinary,     // no special number: the bank assigns an ordinary one
 };
 
 // From the step 2 screen to the screen the step code leads to, one screenshot per state.
