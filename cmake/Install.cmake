@@ -105,6 +105,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/src/app/c_api/ekyc.h ${PROJECT_SOURCE_DIR}/s
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/models DESTINATION ${CMAKE_INSTALL_DATADIR}/ekyc)
 install(FILES ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+if(TARGET Qt6::WebEngineCore)
+  set(EKYC_WITH_WEBENGINE ON)
+else()
+  set(EKYC_WITH_WEBENGINE OFF)
+endif()
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/ekycConfig.cmake.in
   ${PROJECT_BINARY_DIR}/ekycConfig.cmake
   INSTALL_DESTINATION ${EKYC_INSTALL_CMAKEDIR}
@@ -139,5 +144,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libxnnpack-dev, libpthreadpool-dev, nlohmann-json3-dev, qt6-base-dev, qt6-declarative-dev, qt6-multimedia-dev, qt6-webview-dev, qcoro-qt6-dev, libavcodec-dev, libavformat-dev, libavutil-dev, libswscale-dev")
+  "libxnnpack-dev, libpthreadpool-dev, nlohmann-json3-dev, qt6-base-dev, qt6-declarative-dev, qt6-multimedia-dev, qt6-webview-dev, qcoro-qt6-dev, libavcodec-dev, libavformat-dev, libavutil-dev, libswscale-dev, libcurl4-openssl-dev, libssl-dev")
+if(EKYC_WITH_WEBENGINE)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", qt6-webengine-dev")
+endif()
 include(CPack)

@@ -22,6 +22,8 @@ PACKAGES=(
   qt6-multimedia-dev qml6-module-qtmultimedia
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-libav
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
+  # the module's transport: libcurl on OpenSSL (TLS, key pinning)
+  libcurl4-openssl-dev
   # JSON
   nlohmann-json3-dev
   # reference backend

@@ -35,6 +35,18 @@ QString withTrailingSlash(QString address) {
 
 void logLine(const QString& prefix, const QString& text) { appLog(prefix + maskSecrets(text)); }
 
+// A body's line shows its first few KiB and its full size. Masked whole before it is cut, so a
+// secret across the cut is still hidden.
+void logBody(const QString& prefix, const QByteArray& body) {
+  const QString masked = maskSecrets(QString::fromUtf8(body));
+  if (masked.size() <= build_config::kLoggedBodyBytes) {
+    appLog(prefix + masked);
+    return;
+  }
+  appLog(prefix + masked.left(build_config::kLoggedBodyBytes) +
+         QStringLiteral("… (%1 bytes in all)").arg(body.size()));
+}
+
 void setHeader(ApiHeaders& headers, const QString& name, const QString& value) {
   for (auto& header : headers) {
     if (header.first == name) header.second = value;
@@ -67,13 +79,13 @@ QByteArray readWholeFile(const QString& path) {
   return file.readAll();
 }
 
-QCoro::Task<ApiReply> sendGet(QString path, bool logBody) {
+QCoro::Task<ApiReply> sendGet(QString path, bool logReplyBody) {
   HttpRequest request;
   request.address = ApiHelper::getUrl() + path;
   request.headers = ApiHelper::getHeader();
   logLine(kRequestPrefix, request.address);
   const ApiReply reply = co_await sendRequest(std::move(request));
-  if (logBody) logLine(kResponsePrefix, reply.text());
+  if (logReplyBody) logBody(kResponsePrefix, reply.body);
   const BaseResponseModel envelope = decodeReply<BaseResponseModel>(reply);
   if (envelope.isFail()) ToastHelper::showError(envelope.message);
   co_return reply;
@@ -88,7 +100,7 @@ QCoro::Task<ApiReply> sendFile(QString path, QString file, QString fileName, QBy
   setHeader(request.headers, kContentType, QString::fromLatin1(body.contentType()));
   request.body = body.bytes;
   const ApiReply reply = co_await sendRequest(std::move(request));
-  logLine(kResponsePrefix, reply.text());
+  logBody(kResponsePrefix, reply.body);
   if (reply.statusCode != 200) ToastHelper::showError(QString::fromUtf8(ApiHelper::kGenericError));
   co_return reply;
 }
@@ -139,13 +151,13 @@ QCoro::Task<ApiReply> ApiHelper::post(QString path, std::optional<QString> body)
   request.headers = getHeader();
   logLine(kRequestPrefix, request.address);
   if (body) {
-    logLine(kRequestPrefix, *body);
+    logBody(kRequestPrefix, body->toUtf8());
     setHeader(request.headers, kContentType, kJsonTextContentType);
     request.body = body->toUtf8();
   }
   const ApiReply reply = co_await sendRequest(std::move(request));
   // Logged before decoding so that an unreadable body is still seen in the log.
-  logLine(kResponsePrefix, reply.text());
+  logBody(kResponsePrefix, reply.body);
   const BaseResponseModel envelope = decodeReply<BaseResponseModel>(reply);
   logLine(kResponsePrefix, envelope.message);
   if (reply.statusCode != 200) {

@@ -1,8 +1,10 @@
 #include "network_transport.h"
 
 #include "../app/build_config.h"
+#include "../app/log.h"
 #include "api_error.h"
-#include "http_exchange.h"
+#include "curl_transfer.h"
+#include "transport_security.h"
 
 #include <QCoro/QCoroSignal>
 #include <QUrl>
@@ -31,47 +33,101 @@ bool holdsLineBreak(const QString& text) {
   return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
 }
 
-// Request line and headers. The target is the address's path and query as written, so a
-// path beginning with "/" goes out with its "//".
-QByteArray requestHead(const HttpRequest& request, const QUrl& url) {
-  QByteArray target = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
-  if (target.isEmpty()) target = "/";
+QByteArray hostHeader(const QUrl& url) {
   QByteArray host = url.host(QUrl::FullyEncoded).toUtf8();
   if (host.contains(':')) host = '[' + host + ']';
   if (url.port() != -1) host += ':' + QByteArray::number(url.port());
+  return "Host: " + host;
+}
 
-  QByteArray head = (request.method == HttpRequest::Method::Get ? "GET " : "POST ") + target + " HTTP/1.1\r\n";
-  head += "Host: " + host + "\r\n";
+// The header lines after the request line, in the order they go out: Host, the module's
+// headers, the body's length, "Connection: close". libcurl drops a header whose value is
+// empty, so such a line rides on the line before it and goes out as "Name: ". The entries
+// without a value take back what libcurl would add of its own.
+QList<QByteArray> headerLines(const HttpRequest& request, const QUrl& url) {
+  QList<QByteArray> lines{hostHeader(url)};
   for (const auto& header : request.headers) {
     // A line break in a value would start a header of its own.
     if (holdsLineBreak(header.first) || holdsLineBreak(header.second)) {
       throw ApiError(ApiError::Kind::Transport, QStringLiteral("header %1 holds a line break").arg(header.first));
     }
-    head += header.first.toUtf8() + ": " + header.second.toUtf8() + "\r\n";
+    const QByteArray line = header.first.toUtf8() + ": " + header.second.toUtf8();
+    if (header.second.trimmed().isEmpty()) {
+      lines.back() += "\r\n" + line;
+    } else {
+      lines << line;
+    }
   }
   if (request.method == HttpRequest::Method::Post) {
-    head += "Content-Length: " + QByteArray::number(request.body.value_or(QByteArray()).size()) + "\r\n";
+    lines << "Content-Length: " + QByteArray::number(request.body.value_or(QByteArray()).size());
   }
-  head += "Connection: close\r\n\r\n";
-  return head;
+  lines << "Connection: close" << "Accept:" << "Expect:";
+  return lines;
 }
 
-std::unique_ptr<HttpExchange, void (*)(HttpExchange*)> startExchange(const HttpRequest& request) {
-  const QUrl url(request.address);
+TransferLimits currentLimits() {
+  TransferLimits limits;
+  limits.stall = requestTimeout();
+  limits.connect = std::chrono::milliseconds(build_config::kConnectTimeoutMs);
+  limits.total = std::chrono::milliseconds(build_config::kRequestTotalLimitMs);
+  limits.maxReplyBytes = build_config::kMaxReplyBytes;
+  return limits;
+}
+
+using TransferHandle = std::unique_ptr<CurlTransfer, void (*)(CurlTransfer*)>;
+
+// The address as a request may use it; ApiError(Transport) otherwise.
+QUrl usableAddress(const QString& address) {
+  const QUrl url(address);
   const QString scheme = url.scheme();
   if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-    throw ApiError(ApiError::Kind::Transport, QStringLiteral("not an http(s) address: ") + request.address);
+    throw ApiError(ApiError::Kind::Transport, QStringLiteral("not an http(s) address: ") + address);
+  }
+  // Before anything is looked up or connected, the guard included.
+  if (const auto refusal = cleartextRefusal(url, transportSecurity())) {
+    appLog(QStringLiteral("TRANSPORT: ") + *refusal);
+    throw ApiError(ApiError::Kind::Transport, *refusal);
   }
   if (addressGuard()) {
     if (const auto refusal = addressGuard()(url)) throw ApiError(ApiError::Kind::Transport, *refusal);
   }
-  // Freed from the event loop: its socket may still be delivering a signal.
-  const auto timeout = static_cast<int>(requestTimeout().count());
-  return {new HttpExchange(url, requestHead(request, url), request.body.value_or(QByteArray()), timeout),
-          [](HttpExchange* exchange) { exchange->deleteLater(); }};
+  return url;
+}
+
+void logTlsFailure(const CurlTransfer& transfer, const QUrl& url) {
+  if (transfer.failedOnTls()) appLog(QStringLiteral("TLS: %1 (%2)").arg(transfer.error(), url.host()));
+}
+
+TransferHandle startTransfer(const HttpRequest& request) {
+  const QUrl url = usableAddress(request.address);
+  // Freed from the event loop: libcurl may still be inside one of its callbacks.
+  TransferHandle transfer{new CurlTransfer(url, request.method == HttpRequest::Method::Post,
+                                           headerLines(request, url), request.body.value_or(QByteArray()),
+                                           currentLimits(), transportSecurity()),
+                          [](CurlTransfer* t) { t->deleteLater(); }};
+  transfer->start();
+  return transfer;
 }
 
 }  // namespace
+
+QCoro::Task<std::optional<QString>> checkServerTrust(QString address) {
+  QUrl url;
+  try {
+    url = usableAddress(address);
+  } catch (const ApiError& error) {
+    co_return error.message();
+  }
+  if (url.scheme() != QLatin1String("https")) co_return std::nullopt;
+  const TransferHandle transfer{new CurlTransfer(url, false, {}, {}, currentLimits(), transportSecurity()),
+                                [](CurlTransfer* t) { t->deleteLater(); }};
+  transfer->setConnectOnly();
+  transfer->start();
+  if (!transfer->isDone()) co_await qCoro(transfer.get(), &CurlTransfer::finished);
+  if (transfer->reply()) co_return std::nullopt;
+  logTlsFailure(*transfer, url);
+  co_return transfer->error();
+}
 
 void setExchangeObserver(ExchangeObserver* observer) { exchangeObserver() = observer; }
 
@@ -91,21 +147,23 @@ QCoro::Task<ApiReply> sendRequest(HttpRequest request) {
   const auto finished = [id](const ApiReply* reply, const QString& error) {
     if (exchangeObserver()) exchangeObserver()->exchangeFinished(id, reply, error);
   };
-  const auto exchange = [&] {
+  const auto transfer = [&] {
     try {
-      return startExchange(request);
+      return startTransfer(request);
     } catch (const ApiError& error) {
       finished(nullptr, error.message());
       throw;
     }
   }();
-  if (!exchange->isDone()) co_await qCoro(exchange.get(), &HttpExchange::finished);
-  if (!exchange->reply()) {
-    finished(nullptr, exchange->error());
-    throw ApiError(ApiError::Kind::Transport, request.address + QString::fromLatin1(": ") + exchange->error());
+  if (!transfer->isDone()) co_await qCoro(transfer.get(), &CurlTransfer::finished);
+  if (!transfer->reply()) {
+    logTlsFailure(*transfer, QUrl(request.address));
+    finished(nullptr, transfer->error());
+    const QString prefix = transfer->failedOnTls() ? QStringLiteral("TLS: ") : QString();
+    throw ApiError(ApiError::Kind::Transport, request.address + QString::fromLatin1(": ") + prefix + transfer->error());
   }
-  finished(&*exchange->reply(), {});
-  co_return *exchange->reply();
+  finished(&*transfer->reply(), {});
+  co_return *transfer->reply();
 }
 
 }  // namespace ekyc

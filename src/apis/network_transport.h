@@ -20,8 +20,16 @@ struct HttpRequest {
 };
 
 // Sends one request and waits for the whole reply. No retry, no redirect followed. Throws
-// ApiError(Transport) when no whole HTTP reply arrives within the request timeout.
+// ApiError(Transport) when no whole HTTP reply arrives: the connection or its TLS failed
+// (never tried again in clear), no byte moved either way for the request timeout, the
+// request outlasted the build's total limit, or the reply body went over the build's cap.
+// Plain http:// to a host outside this machine is refused unless transportSecurity() allows it.
 QCoro::Task<ApiReply> sendRequest(HttpRequest request);
+
+// Connects to the host of `address` and completes TLS as a request there would (trust, host
+// name, pinned keys), sending nothing. None when the server is trusted (or the address is
+// plain http:// that may be used), else why not. For views that load the backend's pages.
+QCoro::Task<std::optional<QString>> checkServerTrust(QString address);
 
 // Sees every request as it starts and as it ends, for a tool that reports on a whole run
 // (the flow runner). Called on the screen thread; it must not throw.
@@ -35,7 +43,8 @@ class ExchangeObserver {
 // One observer at a time; null stops watching. The observer must outlive its requests.
 void setExchangeObserver(ExchangeObserver* observer);
 
-// The time a request may take, the build's value unless set; none restores it.
+// How long a request may go without a byte moving either way, the build's value unless
+// set; none restores it.
 std::chrono::milliseconds requestTimeout();
 void setRequestTimeout(std::optional<std::chrono::milliseconds> timeout);
 

@@ -22,7 +22,16 @@ inline constexpr const char* kApiBaseUrlDev = EKYC_API_BASE_URL_DEV;
 inline constexpr const char* kTermsAccountUrl = EKYC_TERMS_ACCOUNT_URL;
 inline constexpr const char* kTermsDebitCardUrl = EKYC_TERMS_DEBIT_CARD_URL;
 inline constexpr const char* kTermsEBankingUrl = EKYC_TERMS_E_BANKING_URL;
-// A backend request that has no whole reply after this long fails as a transport error.
+// A backend request during which no byte moves either way for this long fails as a transport
+// error (a slow upload that keeps moving goes on).
 inline constexpr int kRequestTimeoutMs = EKYC_REQUEST_TIMEOUT_MS;
+// Time to set up the connection (TCP and TLS).
+inline constexpr int kConnectTimeoutMs = EKYC_CONNECT_TIMEOUT_MS;
+// No request lasts longer than this, moving or not.
+inline constexpr int kRequestTotalLimitMs = EKYC_REQUEST_TOTAL_LIMIT_MS;
+// A reply body above this fails the request as a transport error; it is never held whole.
+inline constexpr long long kMaxReplyBytes = EKYC_MAX_REPLY_BYTES;
+// How many characters of a body a log line shows (with the body's full size in bytes after it).
+inline constexpr int kLoggedBodyBytes = EKYC_LOGGED_BODY_BYTES;
 
 }  // namespace ekyc::build_config

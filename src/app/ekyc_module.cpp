@@ -11,6 +11,8 @@
 #include "../components/ekyc_kit.h"
 #include "../step_three/card_picture.h"
 #include "build_config.h"
+#include "../apis/network_trust.h"
+#include "../apis/transport_security.h"
 #include "ekyc_sdk/ai_service/model_assets.h"
 
 #include <QFontDatabase>
@@ -57,6 +59,7 @@ bool EKycModule::start() {
   AppConfig::instance().setCameraFacility(_options.cameraFacility);
   UrlOpener::setShared(_options.urlOpener);
   if (!_options.defaultLogoUrl.isEmpty()) AppConfig::instance().setDefaultLogoUrl(_options.defaultLogoUrl);
+  setTransportSecurity({_options.caBundlePath, _options.pinnedPublicKeys, _options.allowCleartext});
   ekyc_sdk::setModelRoot((_options.modelAssetRoot.isEmpty() ? QString::fromUtf8(build_config::kModelAssetRoot)
                                                              : _options.modelAssetRoot)
                              .toStdString());
@@ -65,7 +68,8 @@ bool EKycModule::start() {
 
   _engine = std::make_unique<QQmlApplicationEngine>();
   _engine->setUiLanguage(QStringLiteral("en_US"));
-  if (_options.networkAccessManagerFactory) _engine->setNetworkAccessManagerFactory(_options.networkAccessManagerFactory);
+  _networkFactory = std::make_unique<ModuleNetworkFactory>(_options.networkAccessManagerFactory);
+  _engine->setNetworkAccessManagerFactory(_networkFactory.get());
   _engine->addImageProvider(QString::fromLatin1(CardPictureProvider::kId), new CardPictureProvider);
   auto* context = _engine->rootContext();
   context->setContextProperty(QStringLiteral("ekycKit"), &EKycKit::instance());

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QSize>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -19,6 +20,7 @@ class QQuickWindow;
 namespace ekyc {
 
 class HostBridge;
+class ModuleNetworkFactory;
 class UrlOpener;
 
 struct ModuleOptions {
@@ -36,6 +38,14 @@ struct ModuleOptions {
   // Logo stored when the host sends none or one that is not an http(s) address; empty: the
   // build's address. A host without network gives a local one (qrc:, file:).
   QString defaultLogoUrl;
+  // TLS towards the backend, for its requests, its contract page and its pictures alike:
+  // a PEM file of the certificate authorities trusted in place of the system's (empty: the
+  // system's trust store), and optional pins, the base64 SHA-256 of the backend's public key
+  // (SubjectPublicKeyInfo), "sha256//" in front optional; with pins, any other key is refused.
+  QString caBundlePath;
+  QStringList pinnedPublicKeys;
+  // Development only: plain http:// to a backend outside this machine. Loopback needs no switch.
+  bool allowCleartext = false;
 };
 
 // The whole flow as one full-screen module: lists the cameras, registers the step
@@ -75,6 +85,7 @@ class EKycModule : public QObject, public BuildContext {
   NotifierRegistry _notifiers;
   LoadingOverlay _loadingOverlay;
   Navigator _navigator;
+  std::unique_ptr<ModuleNetworkFactory> _networkFactory;  // outlives the engine
   std::unique_ptr<QQmlApplicationEngine> _engine;
   QQuickWindow* _window = nullptr;
 };

@@ -1,11 +1,31 @@
 #include "ekyc_contract_screen.h"
 
 #include "../apis/api_helper.h"
+#include "../apis/network_transport.h"
+#include "../app/platform/web_view_trust.h"
 #include "../app/log.h"
 #include "../app/navigation/navigator.h"
 #include "../app/screen_routes.h"
 
+#include <QCoro/QCoroTask>
+#include <QQuickItem>
+
 namespace ekyc {
+namespace {
+
+// The page is shown only once its server passed the module's own TLS checks (the web view's
+// trust store may hold other authorities, and knows no pins).
+QCoro::Task<> showWhenTrusted(QPointer<EKycContractState> state, QString url) {
+  const std::optional<QString> refusal = co_await checkServerTrust(url);
+  if (!state) co_return;  // the screen is gone
+  if (refusal) {
+    appLog(QStringLiteral("CONTRACT: the backend's page is not trusted; the contract is not shown"));
+    co_return;
+  }
+  state->showContract(url);
+}
+
+}  // namespace
 
 EKycContractState::EKycContractState(Navigator& navigator) : _navigator(&navigator) { loadBaseUrl(); }
 
@@ -21,10 +41,21 @@ void EKycContractState::loadBaseUrl() {
     appLog(QStringLiteral("CONTRACT: no base address or no token; the contract is not shown"));
     return;
   }
-  _contractUrl = contractUrlOf(baseUrl, token);
+  const QString url = contractUrlOf(baseUrl, token);
+  if (QUrl(url).scheme() == QLatin1String("https")) {
+    showWhenTrusted(this, url);
+    return;
+  }
+  showContract(url);
+}
+
+void EKycContractState::showContract(const QString& url) {
+  _contractUrl = url;
   _isLoadedContractUrl = true;
   emit contractUrlChanged();
 }
+
+void EKycContractState::watchWebView(QQuickItem* webView) { followModuleTrust(webView); }
 
 void EKycContractState::agree() { ScreenContext::of(_navigator, this).close(); }
 

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPointer>
 
+class QQuickItem;
+
 namespace ekyc {
 
 class Navigator;
@@ -27,7 +29,11 @@ class EKycContractState : public QObject {
   // The base address followed by "contract?token=" and the stored token, nothing between.
   static QString contractUrlOf(const QString& baseUrl, const QString& token);
 
+  // An https page is shown once its server passed the module's TLS checks.
   void loadBaseUrl();
+  void showContract(const QString& url);
+  // The web view, once made: its certificate errors are judged as the module judges them.
+  Q_INVOKABLE void watchWebView(QQuickItem* webView);
   // "Đồng ý": back to the confirmation.
   Q_INVOKABLE void agree();
   // The web view's outcome, for the log (without the address).

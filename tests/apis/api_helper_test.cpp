@@ -274,7 +274,7 @@ TEST_F(ApiHelperTest, TransportFailuresFailWithoutToast) {
     server.enqueue({200, {}, {}, true});
     EXPECT_EQ(runFailing(call()).kind(), ApiError::Kind::Transport) << name << " dropped";
   }
-  // Accepted and read, never answered: the request's time limit (a build value) ends it.
+  // Accepted and read, never answered: the stall limit (a build value) ends it.
   EXPECT_EQ(requestTimeout(), std::chrono::milliseconds(build_config::kRequestTimeoutMs));
   EXPECT_EQ(build_config::kRequestTimeoutMs, 30000);
   setRequestTimeout(std::chrono::milliseconds(200));
@@ -284,7 +284,7 @@ TEST_F(ApiHelperTest, TransportFailuresFailWithoutToast) {
     server.enqueue(silent);
     const ApiError error = runFailing(call());
     EXPECT_EQ(error.kind(), ApiError::Kind::Transport) << name << " never answered";
-    EXPECT_TRUE(error.message().contains(QStringLiteral("no reply within 200 ms"))) << error.message().toStdString();
+    EXPECT_TRUE(error.message().contains(QStringLiteral("nothing moved for 200 ms"))) << error.message().toStdString();
   }
   EXPECT_EQ(server.requests().size(), 6u);
   ApiHelper::setBaseUrlOverride(QStringLiteral("http://127.0.0.1:1/"));  // nothing listens there

@@ -176,7 +176,7 @@ TEST_F(StepOneTest, ARegistrationNeverAnsweredReleasesTheButtonAtTheTimeout) {
   EXPECT_TRUE(driver.property(QStringLiteral("stepOne.submit"), "isLoading").toBool());
   ASSERT_TRUE(driver.waitFor([&] { return !notifier().isLoading(); }, 5000));
   EXPECT_FALSE(driver.property(QStringLiteral("stepOne.submit"), "isLoading").toBool());
-  EXPECT_TRUE(log.contains(QStringLiteral("no reply within 300 ms")));
+  EXPECT_TRUE(log.contains(QStringLiteral("nothing moved for 300 ms")));
   EXPECT_EQ(driver.navigator().routeNames(), QStringList{"EKycStepOne"});
   EXPECT_TRUE(toasts.empty()) << "a transport failure is only logged here";
 }

@@ -1,11 +1,11 @@
 #include "loopback_guard.h"
 
 #include "apis/network_transport.h"
+#include "apis/transport_security.h"
 #include "app/log.h"
 
 #include <gtest/gtest.h>
 
-#include <QHostAddress>
 #include <QMetaObject>
 #include <QMutex>
 #include <QNetworkAccessManager>
@@ -77,9 +77,7 @@ class LoopbackOnlyNetworkAccessManager : public QNetworkAccessManager {
 bool isLocalAddress(const QUrl& address) {
   const QString host = address.host();
   if (host.isEmpty()) return address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https");
-  if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
-  const QHostAddress ip(host);
-  return !ip.isNull() && ip.isLoopback();
+  return isLoopbackHost(host);
 }
 
 QNetworkReply* refuseUnlessLocal(QNetworkAccessManager::Operation operation, const QNetworkRequest& request,

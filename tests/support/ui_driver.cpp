@@ -1,5 +1,7 @@
 #include "ui_driver.h"
 
+#include "apis/transport_security.h"
+
 #include "apis/api_helper.h"
 #include "apis/network_transport.h"
 #include "app/app_config.h"
@@ -25,6 +27,7 @@ void resetProcessState() {
   UrlOpener::setShared(nullptr);
   ApiHelper::setBaseUrlOverride(std::nullopt);
   setRequestTimeout(std::nullopt);
+  setTransportSecurity({});
   setOperatingSystemOverride(std::nullopt);
 }
 
@@ -42,6 +45,8 @@ UiDriver::UiDriver(Options options) : _options(std::move(options)), _cameras(_op
   moduleOptions.screenSize = _options.screenSize;
   moduleOptions.bottomInset = _options.bottomInset;
   moduleOptions.networkAccessManagerFactory = _options.network ? _options.network : &_network;
+  moduleOptions.caBundlePath = _options.caBundlePath;
+  moduleOptions.pinnedPublicKeys = _options.pinnedPublicKeys;
   _module = std::make_unique<EKycModule>(moduleOptions);
   attach(_module.get());
 }

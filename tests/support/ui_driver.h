@@ -34,6 +34,9 @@ class UiDriver : public ScreenAutomation {
     HostBridge* host = nullptr;
     // The screens' network access (pictures) instead of the loopback-only one.
     QQmlNetworkAccessManagerFactory* network = nullptr;
+    // The module's TLS options.
+    QString caBundlePath;
+    QStringList pinnedPublicKeys;
   };
 
   UiDriver();

@@ -1,5 +1,7 @@
 #include "admin_control.h"
 
+#include "apis/network_trust.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -16,6 +18,7 @@ bool postAdmin(const QString& backendUrl, const char* path, const QByteArray& bo
 
 QByteArray postJson(const QString& url, const QByteArray& body) {
   QNetworkAccessManager network;
+  followModuleTrust(network);  // the backend may serve HTTPS with the module's own CA
   QNetworkRequest request{QUrl(url)};
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
   request.setTransferTimeout(10000);

@@ -64,6 +64,7 @@ std::string finaliseConfig(BackendConfig& config) {
   if (config.otpIssueWindow.count() <= 0) return "--otp-issue-window takes seconds";
   if (config.listenBacklog < 1) return "--listen-backlog takes a positive number";
   if (config.otpTtl.count() <= 0 || config.tokenTtl.count() <= 0) return "lifetimes must be positive";
+  if (config.tlsCertFile.empty() != config.tlsKeyFile.empty()) return "--tls-cert and --tls-key go together";
   return "";
 }
 
@@ -94,6 +95,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   const std::map<std::string, Setter> withValue = {
       {"--port", number(c.port, "--port")},
       {"--bind", [&](const std::string& v) { c.bindAddress = v; return std::string(); }},
+      {"--tls-cert", [&](const std::string& v) { c.tlsCertFile = v; return std::string(); }},
+      {"--tls-key", [&](const std::string& v) { c.tlsKeyFile = v; return std::string(); }},
       {"--state-dir", [&](const std::string& v) { c.stateDir = v; return std::string(); }},
       {"--database", [&](const std::string& v) { c.databasePath = v; return std::string(); }},
       {"--log", [&](const std::string& v) { c.logPath = v; return std::string(); }},
@@ -161,6 +164,8 @@ std::string commandLineHelp() {
   return R"(ekyc_reference_backend [options]
   --port N              port to listen on (0, the default, picks a free one)
   --bind ADDRESS        address to bind (default 127.0.0.1)
+  --tls-cert FILE       serve HTTPS with this certificate chain (PEM); needs --tls-key
+  --tls-key FILE        the certificate's private key (PEM)
   --state-dir DIR       folder for database, log, uploads and generated key
                         (default $XDG_STATE_HOME or ~/.local/state, /ekyc_reference_backend)
   --database FILE       SQLite file (default STATE_DIR/reference_backend.sqlite)

@@ -23,6 +23,9 @@ using Clock = std::function<std::chrono::system_clock::time_point()>;
 struct BackendConfig {
   std::string bindAddress = "127.0.0.1";
   int port = 0;  // 0 picks a free port
+  // HTTPS when both are given: the server's certificate chain and its private key (PEM files).
+  std::filesystem::path tlsCertFile;
+  std::filesystem::path tlsKeyFile;
   std::filesystem::path stateDir;      // holds the database, the log, the uploads and a generated key
   std::filesystem::path databasePath;  // empty: <stateDir>/reference_backend.sqlite
   std::filesystem::path logPath;       // empty: <stateDir>/reference_backend.log

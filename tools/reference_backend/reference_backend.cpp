@@ -42,11 +42,25 @@ std::string errorMessageFor(int status) {
   }
 }
 
+// HTTPS when the configuration names a certificate and key, plain HTTP otherwise.
+std::unique_ptr<httplib::Server> makeServer(const BackendConfig& config) {
+  if (config.tlsCertFile.empty()) return std::make_unique<httplib::Server>();
+  auto server =
+      std::make_unique<httplib::SSLServer>(config.tlsCertFile.string().c_str(), config.tlsKeyFile.string().c_str());
+  if (!server->is_valid()) {
+    throw std::runtime_error("cannot serve HTTPS with " + config.tlsCertFile.string() + " and " +
+                             config.tlsKeyFile.string());
+  }
+  return server;
+}
+
 }  // namespace
 
 struct BackendParts {
+  std::unique_ptr<httplib::Server> serverOwner;
   explicit BackendParts(const BackendConfig& config)
-      : logger(config.logPath, config.logToStderr),
+      : serverOwner(makeServer(config)),
+        logger(config.logPath, config.logToStderr),
         storage(config.databasePath),
         tokenKey(loadOrCreateTokenKey(config.tokenKey, config.tokenKeyFile)),
         tokens(tokenKey, config.tokenTtl),
@@ -76,7 +90,7 @@ struct BackendParts {
   NumberCatalogue catalogue;
   ScenarioControls scenarios;
   BackendContext context;
-  httplib::Server server;
+  httplib::Server& server = *serverOwner;
   int listeningSocket = -1;  // set while binding
 };
 
@@ -195,7 +209,8 @@ int ReferenceBackend::bind() {
   if (::listen(parts_->listeningSocket, config_.listenBacklog) != 0) {
     parts_->logger.write(Logger::kError, std::string("listen backlog stays at the library's: ") + std::strerror(errno));
   }
-  parts_->logger.write(Logger::kStart, "listening on " + config_.bindAddress + ":" + std::to_string(port_) +
+  parts_->logger.write(Logger::kStart, "listening on " + std::string(config_.tlsCertFile.empty() ? "http" : "https") +
+                                           "://" + config_.bindAddress + ":" + std::to_string(port_) +
                                            " database=" + config_.databasePath.string() +
                                            (config_.developmentMode ? " mode=development" : ""));
   if (config_.bindAddress != "127.0.0.1" && config_.bindAddress != "::1" && config_.bindAddress != "localhost") {

@@ -44,6 +44,9 @@ bool ReferenceBackendProcess::start(QString* error) {
   QStringList arguments{QStringLiteral("--port"), QStringLiteral("0")};
   if (!_options.stateDir.isEmpty()) arguments << QStringLiteral("--state-dir") << _options.stateDir;
   if (!_options.fixedOtp.isEmpty()) arguments << QStringLiteral("--dev") << QStringLiteral("--fixed-otp") << _options.fixedOtp;
+  if (!_options.tlsCertificate.isEmpty()) {
+    arguments << QStringLiteral("--tls-cert") << _options.tlsCertificate << QStringLiteral("--tls-key") << _options.tlsKey;
+  }
   arguments << _options.extraArguments;
 
   _process = std::make_unique<QProcess>();
@@ -99,6 +102,9 @@ std::unique_ptr<ReferenceBackendProcess> startDevelopmentBackend(const QString& 
   return backend;
 }
 
-QString ReferenceBackendProcess::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(_port); }
+QString ReferenceBackendProcess::baseUrl() const {
+  if (!_options.tlsCertificate.isEmpty()) return QStringLiteral("https://localhost:%1/").arg(_port);
+  return QStringLiteral("http://127.0.0.1:%1/").arg(_port);
+}
 
 }  // namespace ekyc

@@ -23,6 +23,9 @@ class ReferenceBackendProcess {
     QString stateDir;        // empty: the backend's own default
     QString fixedOtp;        // development mode with this code; empty: no development mode
     QStringList extraArguments;
+    // HTTPS with this certificate (PEM) and key; the address is then "https://localhost:<port>/".
+    QString tlsCertificate;
+    QString tlsKey;
     int startTimeoutMs = 20000;
   };
 
@@ -36,7 +39,7 @@ class ReferenceBackendProcess {
   void stop();
   bool isRunning() const;
 
-  // "http://127.0.0.1:<port>/".
+  // "http://127.0.0.1:<port>/", or "https://localhost:<port>/" with a certificate.
   QString baseUrl() const;
   // The bank logo it serves.
   QString logoUrl() const { return baseUrl() + QStringLiteral("static/logo.png"); }

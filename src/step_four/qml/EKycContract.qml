@@ -49,6 +49,7 @@ Rectangle {
                 sourceComponent: WebView {
                     objectName: "contract.webView"
                     url: page.screenState.contractUrl
+                    Component.onCompleted: page.screenState.watchWebView(this)
                     // The load's status tells success; its error text is set in every case.
                     onLoadingChanged: (request) => {
                         if (request.status === WebView.LoadSucceededStatus) page.screenState.pageLoaded(true, title)
