@@ -73,6 +73,15 @@ extern "C" ekyc_status ekyc_module_create(const ekyc_options* options, ekyc_modu
   moduleOptions.bottomInset = options->bottom_inset;
   if (options->model_asset_root) moduleOptions.modelAssetRoot = QString::fromUtf8(options->model_asset_root);
   if (options->default_logo_url) moduleOptions.defaultLogoUrl = QString::fromUtf8(options->default_logo_url);
+  if (options->ca_bundle_path) moduleOptions.caBundlePath = QString::fromUtf8(options->ca_bundle_path);
+  if (options->pinned_public_key_count < 0 || (options->pinned_public_key_count > 0 && !options->pinned_public_keys)) {
+    return fail(EKYC_INVALID_ARGUMENT, "pinned_public_keys must hold pinned_public_key_count keys");
+  }
+  for (int index = 0; index < options->pinned_public_key_count; ++index) {
+    if (!options->pinned_public_keys[index]) return fail(EKYC_INVALID_ARGUMENT, "a pinned key is NULL");
+    moduleOptions.pinnedPublicKeys << QString::fromUtf8(options->pinned_public_keys[index]);
+  }
+  moduleOptions.allowCleartext = options->allow_cleartext != 0;
   if (options->backend_base_url) ekyc::ApiHelper::setBaseUrlOverride(QString::fromUtf8(options->backend_base_url));
   made->module = std::make_unique<ekyc::EKycModule>(moduleOptions);
   ekyc_module* raw = made.get();

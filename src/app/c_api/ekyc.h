@@ -181,6 +181,14 @@ typedef struct ekyc_options {
   const char* default_logo_url;   /* logo when the host sends none; NULL: the build's address */
   const char* backend_base_url;   /* development and tests: the backend at this address for
                                      every environment ("http://127.0.0.1:8080/"); NULL: the build's */
+  /* TLS towards the backend (its requests, contract page and pictures alike). */
+  const char* ca_bundle_path;     /* PEM file of the trusted certificate authorities; NULL: the system's */
+  const char* const* pinned_public_keys; /* base64 SHA-256 of the backend's public key
+                                            (SubjectPublicKeyInfo), "sha256//" in front optional;
+                                            with pins any other key is refused */
+  int pinned_public_key_count;
+  int allow_cleartext;            /* development only: plain http:// to a backend outside this
+                                     machine (loopback needs no switch); default 0 */
 } ekyc_options;
 
 /* [any thread] Fills the defaults. */

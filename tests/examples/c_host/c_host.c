@@ -107,6 +107,13 @@ int main(int argc, char** argv) {
     failed = 1;
     goto done;
   }
+  broken = options;
+  broken.pinned_public_key_count = 1; /* and no keys */
+  if (ekyc_module_create(&broken, &module) != EKYC_INVALID_ARGUMENT || strlen(ekyc_last_error()) == 0) {
+    fprintf(stderr, "C HOST: a pin count without pins was not refused\n");
+    failed = 1;
+    goto done;
+  }
 
   CHECK(ekyc_module_create(&options, &module));
   wrong_thread_check check = {module, EKYC_OK};
