@@ -34,7 +34,20 @@ PACKAGES=(
   libarmnn-dev libarmnntfliteparser-dev libarmnn-cpuref-backend22 libyuv-dev
   # fuzzing the model loader
   clang libclang-rt-14-dev
+  # the verification library cross-built for arm64 (the arm64 preset), its tests under qemu;
+  # XNNPACK and pthreadpool for arm64 come from install-arm64-xnnpack.sh
+  crossbuild-essential-arm64 qemu-user
+  libflatbuffers-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64 libcpuinfo0:arm64
+  libarmnn-dev:arm64 libarmnntfliteparser-dev:arm64 libarmnn-cpuref-backend22:arm64
+  qt6-base-dev:arm64
 )
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+# The :arm64 packages need dpkg to know the architecture (the update below then fetches its lists).
+if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  $SUDO dpkg --add-architecture arm64
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -42,12 +55,13 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  exec "$(dirname "$0")/install-arm64-xnnpack.sh"
+fi
 
 echo "install-deps: installing ${missing[*]}"
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
 apt_opts=(-o DPkg::Lock::Timeout=600 -y -qq)
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get "${apt_opts[@]}" update >/dev/null
 $SUDO apt-get "${apt_opts[@]}" install --no-install-recommends "${missing[@]}" >/dev/null
+"$(dirname "$0")/install-arm64-xnnpack.sh"

@@ -1,6 +1,7 @@
 #include "network_trust.h"
 
 #include "../app/log.h"
+#include "api_helper.h"
 #include "peer_verification.h"
 
 #include <QNetworkAccessManager>
@@ -9,6 +10,12 @@
 
 namespace ekyc {
 namespace {
+
+// The CA bundle and the pins are the backend's: other hosts (the bank's web site with the logo)
+// keep Qt's own verdict.
+bool isBackend(const QUrl& address) {
+  return address.host().compare(QUrl(ApiHelper::getUrl()).host(), Qt::CaseInsensitive) == 0;
+}
 
 std::optional<QString> refusalFor(QNetworkReply* reply) {
   QList<QByteArray> chain;
@@ -25,10 +32,10 @@ std::optional<QString> refusalFor(QNetworkReply* reply) {
 void followModuleTrust(QNetworkAccessManager& manager) {
   QObject::connect(&manager, &QNetworkAccessManager::sslErrors, &manager,
                    [](QNetworkReply* reply, const QList<QSslError>&) {
-                     if (!refusalFor(reply)) reply->ignoreSslErrors();
+                     if (isBackend(reply->url()) && !refusalFor(reply)) reply->ignoreSslErrors();
                    });
   QObject::connect(&manager, &QNetworkAccessManager::encrypted, &manager, [](QNetworkReply* reply) {
-    if (refusalFor(reply)) reply->abort();
+    if (isBackend(reply->url()) && refusalFor(reply)) reply->abort();
   });
 }
 

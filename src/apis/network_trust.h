@@ -6,10 +6,11 @@ class QNetworkAccessManager;
 
 namespace ekyc {
 
-// Makes `manager` trust exactly what the module's transport trusts: a certificate Qt doubts
-// is accepted when the module's own verification accepts it (its CA bundle), and a server the
-// module would refuse (another authority, a key that is not pinned) is dropped once its
-// handshake ends, before any request goes out. Refusals are logged as "TLS: ..." lines.
+// Makes `manager` trust the backend's host exactly as the module's transport does: a
+// certificate Qt doubts is accepted when the module's own verification accepts it (its CA
+// bundle), and a server the module would refuse (another authority, a key that is not pinned)
+// is dropped once its handshake ends, before any request goes out. Refusals are logged as
+// "TLS: ..." lines. Other hosts keep Qt's verdict: the bundle and the pins are the backend's.
 void followModuleTrust(QNetworkAccessManager& manager);
 
 // The screens' network access (pictures, the logo): the host's factory when it gives one,

@@ -1,9 +1,11 @@
 #include "apis/api_error.h"
 #include "apis/api_helper.h"
+#include "apis/network_trust.h"
 #include "apis/peer_verification.h"
 #include "apis/transport_security.h"
 #include "app/desktop/reference_backend_process.h"
 #include "log_capture.h"
+#include "loopback_guard.h"
 #include "run_task.h"
 #include "tls_test_certs.h"
 #include "ui_driver.h"
@@ -12,7 +14,11 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QMutex>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSslCertificate>
 #include <QTemporaryDir>
 
@@ -132,6 +138,33 @@ TEST_F(TlsTest, AnUntrustedServerIsRefusedBeforeAnythingIsSent) {
   }
 }
 
+// The pictures' network access takes the module's trust for the backend's host only: another
+// host (the bank's web site with the logo) keeps Qt's own verdict.
+TEST_F(TlsTest, PicturesFromTheBackendTrustWhatTheModuleTrusts) {
+  const auto fetch = [](const QString& url) {
+    QNetworkAccessManager network;
+    followModuleTrust(network);
+    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(url)));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const auto error = reply->error();
+    delete reply;
+    return error;
+  };
+  const QString logo = backend->logoUrl();
+  testing::LogCapture log;
+  setTransportSecurity({authority.bundlePath(), {server.pin}, false});
+  ApiHelper::setBaseUrlOverride(backend->baseUrl());
+  EXPECT_EQ(fetch(logo), QNetworkReply::NoError);
+  ApiHelper::setBaseUrlOverride(QStringLiteral("https://127.0.0.1:%1/").arg(QUrl(backend->baseUrl()).port()));
+  EXPECT_NE(fetch(logo), QNetworkReply::NoError);  // not the backend: Qt does not know the authority
+  ApiHelper::setBaseUrlOverride(backend->baseUrl());
+  setTransportSecurity({authority.bundlePath(), {authority.issue(QStringLiteral("other"), {QStringLiteral("localhost")}).pin}, false});
+  EXPECT_NE(fetch(logo), QNetworkReply::NoError);  // the backend with a key that is not pinned
+  EXPECT_TRUE(log.contains(QStringLiteral("TLS: the server's public key is not one of the pinned keys (localhost)")));
+}
+
 // The judge of the web view's and the pictures' certificates decides as the transport does.
 TEST(ServerChainJudge, TrustsExactlyWhatTheModuleTrusts) {
   QTemporaryDir folder;
@@ -172,6 +205,27 @@ TEST(ServerChainJudge, TrustsExactlyWhatTheModuleTrusts) {
   EXPECT_TRUE(verifyServerChain({}, QStringLiteral("localhost"), {}));
 }
 
+// The screens' network access as in every test, with the outcome of each picture noted.
+class WatchedNetwork : public testing::LoopbackOnlyNetworkFactory {
+ public:
+  QNetworkAccessManager* create(QObject* parent) override {
+    QNetworkAccessManager* manager = LoopbackOnlyNetworkFactory::create(parent);
+    QObject::connect(manager, &QNetworkAccessManager::finished, manager, [this](QNetworkReply* reply) {
+      QMutexLocker lock(&_mutex);
+      _outcomes << QStringLiteral("%1 %2").arg(reply->url().path()).arg(reply->error());
+    });
+    return manager;
+  }
+  QStringList outcomes() {
+    QMutexLocker lock(&_mutex);
+    return _outcomes;
+  }
+
+ private:
+  QMutex _mutex;  // pictures load on the engine's own threads
+  QStringList _outcomes;
+};
+
 // The whole flow over TLS with the host's authority: every request, the pictures and the
 // contract page in the web view.
 TEST_F(TlsTest, TheWholeFlowRunsOverTlsContractPageIncluded) {
@@ -179,6 +233,8 @@ TEST_F(TlsTest, TheWholeFlowRunsOverTlsContractPageIncluded) {
   testing::UiDriver::Options options;
   options.caBundlePath = authority.bundlePath();
   options.pinnedPublicKeys = {server.pin};
+  WatchedNetwork network;
+  options.network = &network;
   testing::UiDriver driver(options);
   ASSERT_TRUE(driver.start());
   ApiHelper::setBaseUrlOverride(backend->baseUrl());
@@ -195,6 +251,10 @@ TEST_F(TlsTest, TheWholeFlowRunsOverTlsContractPageIncluded) {
   EXPECT_TRUE(log.contains(QStringLiteral("FLOW: the contract page shows \"Giấy đăng ký kiêm hợp đồng\"")));
   EXPECT_EQ(driver.host().callsOn(QStringLiteral("success")).size(), 1);
   EXPECT_FALSE(log.contains(QStringLiteral("TLS: ")));
+  // The card pictures came over the same TLS, trusted through the module's authority.
+  const QStringList pictures = network.outcomes().filter(QStringLiteral("card/images"));
+  EXPECT_FALSE(pictures.isEmpty());
+  for (const QString& picture : pictures) EXPECT_TRUE(picture.endsWith(QStringLiteral(" 0"))) << picture.toStdString();
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ TEST(SdkRgbaImage, RotatesClockwiseByQuarterTurns) {
 // Sizes that are not multiples of the 8 x 8 blocks and tiles the turn works in: every
 // pixel lands where the definition puts it, in both directions.
 TEST(SdkRgbaImage, QuarterTurnsOfOddSizesPlaceEveryPixel) {
-  for (const auto [width, height] : {std::pair{19, 13}, std::pair{70, 9}, std::pair{8, 136}}) {
+  for (const auto& [width, height] : {std::pair{19, 13}, std::pair{70, 9}, std::pair{8, 136}}) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height));
     for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint32_t>(i * 2654435761u);
     const RgbaImage image(width, height, pixels);

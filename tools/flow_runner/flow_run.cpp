@@ -88,6 +88,8 @@ RunResult runScenario(const Scenario& given, const RunOptions& options) {
     driverOptions.host = &host;
     driverOptions.configAnswer.reset();
     driverOptions.network = &network;
+    driverOptions.caBundlePath = options.caBundlePath;
+    driverOptions.pinnedPublicKeys = options.pinnedPublicKeys;
     testing::UiDriver driver(driverOptions);
     // The driver starts from a fresh process's state; the backend address goes in after it.
     ApiHelper::setBaseUrlOverride(options.backendUrl);

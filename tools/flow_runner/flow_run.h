@@ -4,6 +4,7 @@
 #include "scenario.h"
 
 #include <QString>
+#include <QStringList>
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -19,6 +20,8 @@ struct RunOptions {
   bool checkContract = false;
   bool printHostCalls = false;  // the simulated host writes each call to standard output
   std::optional<int> requestTimeoutMs;  // the request layer's time limit; none: the build's
+  QString caBundlePath;                 // TLS: the authorities trusted in place of the system's
+  QStringList pinnedPublicKeys;         // TLS: the backend's pinned public keys
   // The phone system the module behaves for (its identity in every request); none: the build's.
   std::optional<OperatingSystem> os;
   // Where a scenario's relative photo paths are taken from; empty: defaultSamplesFolder().

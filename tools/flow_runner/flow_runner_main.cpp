@@ -38,7 +38,9 @@ int main(int argc, char** argv) {
   const QCommandLineOption requestTimeout(QStringLiteral("request-timeout-ms"), QStringLiteral("Time limit of each request (the build's value otherwise)."), QStringLiteral("ms"));
   const QCommandLineOption os(QStringLiteral("os"), QStringLiteral("The phone system the module behaves for: ios, android or other (its identity \"MOBILE_XRM/ios\" or \"MOBILE_XRM/android\")."), QStringLiteral("system"));
   const QCommandLineOption samples(QStringLiteral("samples"), QStringLiteral("Folder the built-in scenarios' photos are taken from (the samples folder beside the runner otherwise)."), QStringLiteral("dir"));
-  parser.addOptions({screenshots, scenarioFile, printScenario, backendUrl, adminControl, checkContract, stateDir, hostLog, phone, idNumber, requestTimeout, os, samples});
+  const QCommandLineOption caBundle(QStringLiteral("ca-bundle"), QStringLiteral("PEM file of the certificate authorities to trust for an https backend, in place of the system's."), QStringLiteral("file"));
+  const QCommandLineOption pin(QStringLiteral("pin"), QStringLiteral("Base64 SHA-256 of the backend's public key; any other key is refused (repeatable)."), QStringLiteral("sha256"));
+  parser.addOptions({screenshots, scenarioFile, printScenario, backendUrl, adminControl, checkContract, stateDir, hostLog, phone, idNumber, requestTimeout, os, samples, caBundle, pin});
   parser.process(app);
 
   std::optional<ekyc::OperatingSystem> system;
@@ -97,6 +99,9 @@ int main(int argc, char** argv) {
   run.printHostCalls = true;
   run.samplesDir = samplesDir.absolutePath();
   run.os = system;
+  // Plain http:// only to a loopback backend: no cleartext switch here.
+  run.caBundlePath = parser.value(caBundle);
+  run.pinnedPublicKeys = parser.values(pin);
   if (parser.isSet(requestTimeout)) {
     bool ok = false;
     const int ms = parser.value(requestTimeout).toInt(&ok);

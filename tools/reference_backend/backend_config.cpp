@@ -63,6 +63,8 @@ std::string finaliseConfig(BackendConfig& config) {
   if (config.otpIssueLimit < 1) return "--otp-issue-limit takes a positive number";
   if (config.otpIssueWindow.count() <= 0) return "--otp-issue-window takes seconds";
   if (config.listenBacklog < 1) return "--listen-backlog takes a positive number";
+  if (config.workers < 1 || config.workers > 1024) return "--workers takes 1 to 1024";
+  if (config.maxStateBytes == 0) return "--max-state-bytes takes a positive number";
   if (config.otpTtl.count() <= 0 || config.tokenTtl.count() <= 0) return "lifetimes must be positive";
   if (config.tlsCertFile.empty() != config.tlsKeyFile.empty()) return "--tls-cert and --tls-key go together";
   return "";
@@ -107,6 +109,9 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
       {"--otp-attempts", number(c.otpMaxAttempts, "--otp-attempts")},
       {"--otp-issue-limit", number(c.otpIssueLimit, "--otp-issue-limit")},
       {"--listen-backlog", number(c.listenBacklog, "--listen-backlog")},
+      {"--workers", number(c.workers, "--workers")},
+      {"--max-state-bytes", number(c.maxStateBytes, "--max-state-bytes")},
+      {"--lead-ttl", seconds(c.leadTtl, "--lead-ttl")},
       {"--max-image-bytes", number(c.maxImageBytes, "--max-image-bytes")},
       {"--max-video-bytes", number(c.maxVideoBytes, "--max-video-bytes")},
       {"--otp-ttl", seconds(c.otpTtl, "--otp-ttl")},
@@ -120,7 +125,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
        }},
   };
   const std::map<std::string, bool*> flags = {
-      {"--dev", &c.developmentMode}, {"--admin", &c.adminEnabled}, {"--log-stderr", &c.logToStderr}};
+      {"--dev", &c.developmentMode}, {"--admin", &c.adminEnabled}, {"--log-stderr", &c.logToStderr},
+      {"--exit-with-parent", &c.exitWithParent}};
 
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -187,7 +193,13 @@ std::string commandLineHelp() {
   --dev                 development mode: OTP codes are written to the log
   --fixed-otp DIGITS    with --dev: every OTP is this six-digit code
   --listen-backlog N    connections queued before they are accepted (default 512)
+  --workers N           requests answered at once (default 64)
+  --max-state-bytes N   bound on the state folder (uploads, database, log); uploads beyond it
+                        are refused (default 4 GiB)
+  --lead-ttl SECONDS    an unfinished lead untouched this long starts again, its uploads
+                        removed (default 7 days)
   --admin               serve the loopback-only admin paths under /__admin/
+  --exit-with-parent    end when the process that started this one ends (also when it is killed)
   --scenario PATH=ACTION[:MS][@TIMES]
                         force a fault on PATH (or * for every path); ACTION is fail, http500,
                         html, empty, drop or delay; MS delays first; TIMES limits the uses

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -36,6 +37,7 @@ struct BackendConfig {
   std::string fixedOtp;  // development mode only
   bool adminEnabled = false;
   bool logToStderr = false;
+  bool exitWithParent = false;  // the executable ends when the process that started it does
   std::chrono::seconds tokenTtl{1800};
   std::chrono::milliseconds otpTtl{180000};
   int otpMaxAttempts = 5;
@@ -47,13 +49,21 @@ struct BackendConfig {
   // for the SYN retry (a second or more).
   int listenBacklog = 512;
   int cardsOnOffer = 3;
-  std::size_t maxJsonBodyBytes = 64 * 1024;
+  // Workers answering requests; a slow client holds one for a request's time limits at most.
+  int workers = 64;
+  std::chrono::seconds ioTimeout{5};                   // each wait for the peer to send or take data
+  std::chrono::milliseconds requestHeaderTime{10000};  // the request line and headers, once a worker has the connection
+  std::size_t maxJsonBodyBytes = 16 * 1024;
   std::size_t minImageBytes = 1024;
   std::size_t maxImageBytes = 5 * 1024 * 1024;
   // The smallest card picture that can be read: the module's card window on a small phone
   // at the medium camera preset is about 271 x 173 pixels.
   int minCardWidth = 256;
   int minCardHeight = 160;
+  // The state folder's bound (uploads, database, log): uploads beyond it are refused.
+  std::uintmax_t maxStateBytes = 4ULL * 1024 * 1024 * 1024;
+  // An unfinished lead untouched this long starts again and its pictures and video go.
+  std::chrono::seconds leadTtl{7 * 24 * 3600};
   std::size_t minVideoBytes = 4 * 1024;
   std::size_t maxVideoBytes = 30 * 1024 * 1024;
   std::vector<ScenarioRule> scenarios;

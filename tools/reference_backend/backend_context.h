@@ -5,6 +5,7 @@
 #include "otp_service.h"
 #include "reference_data.h"
 #include "scenarios.h"
+#include "state_budget.h"
 #include "number_catalogue.h"
 #include "storage.h"
 #include "token_service.h"
@@ -27,6 +28,7 @@ struct BackendContext {
   ScenarioControls& scenarios;
   std::string sealingKey;  // 32 bytes: security answers are kept encrypted with it
   std::filesystem::path uploadsDir;
+  StateBudget& budget;  // the bound on the state folder
   // Handlers run one at a time, so a read-check-write of a lead is never interleaved.
   std::mutex stateMutex;
 };

@@ -1,6 +1,8 @@
 #include "exchange.h"
 
 #include "envelope.h"
+#include "field_limits.h"
+#include "text_checks.h"
 
 #include <httplib.h>
 
@@ -23,7 +25,15 @@ const nlohmann::json& JsonBody::member(const char* key) const {
 std::string JsonBody::text(const char* key) const {
   const auto& value = member(key);
   if (!value.is_string()) throw badMember(key, "chuỗi");
-  return value.get<std::string>();
+  auto text = value.get<std::string>();
+  // Bounded before any check looks at it. A refusal of the content: the applicant can shorten it.
+  const std::size_t limit = fieldLimit(key);
+  if (text.size() > limit && utf8Length(text).value_or(text.size()) > limit) {
+    throw ReplyError(200, "REQ-06",
+                     std::string("Trường \"") + key + "\" dài quá " + std::to_string(limit) + " ký tự, vui lòng rút gọn.",
+                     nlohmann::ordered_json::object());
+  }
+  return text;
 }
 
 bool JsonBody::flag(const char* key) const {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -56,6 +57,21 @@ class Exchange {
   httplib::Response& response;
   const std::chrono::system_clock::time_point now;
   std::optional<LeadRecord> lead;
+  std::unique_lock<std::mutex>* sharedLock = nullptr;  // held while the handler runs
+
+  // Runs slow work (decoding, writing a file) with the shared lock released; others' requests
+  // go on meanwhile, so whatever the handler read under the lock must be read again after.
+  template <typename Work>
+  auto withoutSharedLock(Work&& work) {
+    struct Relock {
+      std::unique_lock<std::mutex>* lock;
+      ~Relock() {
+        if (lock) lock->lock();
+      }
+    } relock{sharedLock && sharedLock->owns_lock() ? sharedLock : nullptr};
+    if (relock.lock) relock.lock->unlock();
+    return work();
+  }
 
   std::string path() const;
   std::string requestId() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -20,7 +21,9 @@ class Logger {
   static constexpr std::string_view kDevOtp = "DEV_OTP";
   static constexpr std::string_view kError = "ERROR";
 
-  Logger(const std::filesystem::path& file, bool alsoStderr);
+  // Past `maxBytes` the log moves to "<file>.1" (replacing an older one) and starts afresh,
+  // so it takes at most twice that of the state folder.
+  Logger(const std::filesystem::path& file, bool alsoStderr, std::uintmax_t maxBytes = 64ULL * 1024 * 1024);
 
   void write(std::string_view prefix, std::string_view text);
 
@@ -28,9 +31,14 @@ class Logger {
   static std::string escaped(std::string_view text);
 
  private:
+  void open();
+
   std::mutex mutex_;
+  std::filesystem::path path_;
   std::ofstream file_;
   bool alsoStderr_;
+  std::uintmax_t maxBytes_;
+  std::uintmax_t written_ = 0;
 };
 
 }  // namespace ekyc::backend

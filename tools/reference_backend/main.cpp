@@ -2,6 +2,9 @@
 #include "backend_config.h"
 #include "reference_backend.h"
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <iostream>
 #include <thread>
@@ -25,6 +28,12 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  // A backend started by a tool ends with it, even when the tool is killed: the kernel sends
+  // SIGTERM when the parent goes. A parent gone before this line left us to init already.
+  if (parsed.config.exitWithParent) {
+    const pid_t parent = getppid();
+    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || parent == 1 || getppid() != parent) return 1;
+  }
 
   try {
     ReferenceBackend backend(parsed.config);

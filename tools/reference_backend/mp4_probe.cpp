@@ -47,13 +47,63 @@ const Box* find(const std::vector<Box>& boxes, std::string_view type) {
   return nullptr;
 }
 
+// The first box of that type in `bytes` (its views point into `bytes`, never into a list).
+std::optional<Box> child(std::string_view bytes, std::string_view type) {
+  const auto boxes = boxesIn(bytes);
+  if (!boxes) return std::nullopt;
+  const Box* found = find(*boxes, type);
+  return found ? std::optional<Box>(*found) : std::nullopt;
+}
+
 bool isVideoTrack(std::string_view trak) {
-  const auto inTrak = boxesIn(trak);
-  const Box* mdia = inTrak ? find(*inTrak, "mdia") : nullptr;
-  const auto inMdia = mdia ? boxesIn(mdia->body) : std::nullopt;
-  const Box* hdlr = inMdia ? find(*inMdia, "hdlr") : nullptr;
+  const auto mdia = child(trak, "mdia");
+  const auto hdlr = mdia ? child(mdia->body, "hdlr") : std::nullopt;
   // version and flags (4), pre_defined (4), then the handler type.
   return hdlr && hdlr->body.size() >= 12 && hdlr->body.substr(8, 4) == "vide";
+}
+
+// Samples in the track's sample table: "stsz" (version and flags, sample size, count) or
+// "stz2" (version and flags, reserved and field size, count).
+std::uint64_t sampleCount(std::string_view trak) {
+  const auto mdia = child(trak, "mdia");
+  const auto minf = mdia ? child(mdia->body, "minf") : std::nullopt;
+  const auto stbl = minf ? child(minf->body, "stbl") : std::nullopt;
+  if (!stbl) return 0;
+  for (const char* type : {"stsz", "stz2"}) {
+    if (const auto table = child(stbl->body, type); table && table->body.size() >= 12) {
+      return readBig(table->body, 8, 4);
+    }
+  }
+  return 0;
+}
+
+// Samples of the fragments: each "moof", its "traf", their "trun" (version and flags, then the count).
+std::uint64_t fragmentSamples(const std::vector<Box>& top) {
+  std::uint64_t samples = 0;
+  for (const auto& moof : top) {
+    if (moof.type != "moof") continue;
+    const auto inMoof = boxesIn(moof.body);
+    if (!inMoof) continue;
+    for (const auto& traf : *inMoof) {
+      if (traf.type != "traf") continue;
+      const auto inTraf = boxesIn(traf.body);
+      if (!inTraf) continue;
+      for (const auto& trun : *inTraf) {
+        if (trun.type == "trun" && trun.body.size() >= 8) samples += readBig(trun.body, 4, 4);
+      }
+    }
+  }
+  return samples;
+}
+
+std::string bigEndian(std::uint64_t value, int bytes) {
+  std::string out;
+  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return out;
+}
+
+std::string makeBox(const std::string& type, const std::string& body) {
+  return bigEndian(body.size() + 8, 4) + type + body;
 }
 
 }  // namespace
@@ -79,9 +129,34 @@ std::optional<Mp4Summary> probeMp4(std::string_view bytes) {
   Mp4Summary summary;
   summary.durationSeconds = static_cast<double>(duration) / static_cast<double>(timescale);
   for (const auto& box : *inMoov) {
-    if (box.type == "trak" && isVideoTrack(box.body)) summary.hasVideoTrack = true;
+    if (box.type != "trak" || !isVideoTrack(box.body)) continue;
+    summary.hasVideoTrack = true;
+    summary.videoFrames += sampleCount(box.body);
+  }
+  if (find(*inMoov, "mvex")) {
+    summary.fragmented = true;
+    summary.videoFrames += fragmentSamples(*top);
   }
   return summary;
+}
+
+std::string sampleMp4(std::size_t size, double seconds, bool videoTrack, int frames) {
+  std::string bytes("\x00\x00\x00\x18" "ftypisom\x00\x00\x02\x00isomiso2", 24);
+  const std::uint32_t timescale = 1000;
+  // mvhd version 0: flags, creation and modification times, timescale, duration, the rest zero.
+  const std::string mvhd = makeBox("mvhd", std::string(12, '\0') + bigEndian(timescale, 4) +
+                                           bigEndian(static_cast<std::uint64_t>(seconds * timescale), 4) +
+                                           std::string(80, '\0'));
+  const std::string hdlr =
+      makeBox("hdlr", std::string(8, '\0') + (videoTrack ? "vide" : "soun") + std::string(12, '\0') + "x" + '\0');
+  // The sample table: 30 frames a second, every sample size given in the box itself.
+  const auto samples = frames >= 0 ? static_cast<std::uint64_t>(frames) : static_cast<std::uint64_t>(seconds * 30);
+  const std::string stsz = makeBox("stsz", std::string(8, '\0') + bigEndian(samples, 4));
+  const std::string minf = makeBox("minf", makeBox("stbl", stsz));
+  bytes += makeBox("moov", mvhd + makeBox("trak", makeBox("mdia", hdlr + minf)));
+  if (bytes.size() + 8 <= size) bytes += makeBox("free", std::string(size - bytes.size() - 8, 'm'));
+  bytes.resize(size, 'm');
+  return bytes;
 }
 
 }  // namespace ekyc::backend

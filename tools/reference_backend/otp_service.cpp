@@ -5,12 +5,19 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace ekyc::backend {
 
 namespace {
 
 constexpr std::size_t kCodeLength = 6;
+
+OtpIssueCount combined(const OtpIssueCount& a, const OtpIssueCount& b) {
+  if (a.count == 0) return b;
+  if (b.count == 0) return a;
+  return {a.count + b.count, std::min(a.firstIssuedAtMs, b.firstIssuedAtMs)};
+}
 
 }  // namespace
 
@@ -24,8 +31,15 @@ std::string OtpService::hashOf(const std::string& sessionId, const std::string& 
 OtpService::Issued OtpService::issue(std::int64_t leadId, const std::string& purpose, const std::string& phone,
                                      std::chrono::system_clock::time_point now) {
   const auto windowStart = epochMillis(now - settings_.issueWindow);
-  const auto byLead = storage_.otpIssuesToLead(leadId, purpose, windowStart);
-  const auto byPhone = storage_.otpIssuesToPhone(phone, purpose, windowStart);
+  // A change of phone is a registration under another number: one budget for both.
+  std::vector<std::string> budget{purpose};
+  if (purpose == kRegisterPurpose) budget.push_back(kPhoneChangePurpose);
+  if (purpose == kPhoneChangePurpose) budget.push_back(kRegisterPurpose);
+  OtpIssueCount byLead, byPhone;
+  for (const auto& counted : budget) {
+    byLead = combined(byLead, storage_.otpIssuesToLead(leadId, counted, windowStart));
+    byPhone = combined(byPhone, storage_.otpIssuesToPhone(phone, counted, windowStart));
+  }
   // A refusal lasts until the earliest code that holds a limit leaves the window.
   std::optional<std::chrono::milliseconds> wait;
   for (const auto& sent : {byLead, byPhone}) {

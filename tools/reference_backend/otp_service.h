@@ -9,6 +9,11 @@
 
 namespace ekyc::backend {
 
+// Codes of the registration, of a change of phone, and of the final confirmation.
+inline constexpr const char* kRegisterPurpose = "REGISTER";
+inline constexpr const char* kPhoneChangePurpose = "PHONE_CHANGE";
+inline constexpr const char* kFinalPurpose = "FINAL";
+
 struct OtpSettings {
   std::chrono::milliseconds lifetime{180000};
   int maxWrongAttempts = 5;

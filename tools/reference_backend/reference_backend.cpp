@@ -1,13 +1,19 @@
 #include "reference_backend.h"
 
 #include "backend_context.h"
+#include "connection_guard.h"
 #include "connection_drop.h"
 #include "crypto.h"
 #include "envelope.h"
+#include "lead_expiry.h"
+#include "private_files.h"
+#include "request_limits.h"
 #include "router.h"
+#include "uploads.h"
 
 #include <httplib.h>
 
+#include <malloc.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -28,6 +34,7 @@ std::string errorCodeFor(int status) {
   switch (status) {
     case 400: return "REQ-400";
     case 404: return "REQ-404";
+    case 411: return "REQ-411";
     case 413: return "REQ-413";
     default: return "SYS-" + std::to_string(status);
   }
@@ -37,6 +44,7 @@ std::string errorMessageFor(int status) {
   switch (status) {
     case 400: return "Yêu cầu không hợp lệ";
     case 404: return "Không tìm thấy đường dẫn yêu cầu";
+    case 411: return "Yêu cầu cần khai báo Content-Length";
     case 413: return "Dữ liệu gửi lên vượt quá kích thước cho phép";
     default: return kGenericErrorMessage;
   }
@@ -69,6 +77,9 @@ struct BackendParts {
                         config.otpIssueLimit, config.otpIssueWindow}),
         data(ReferenceData::load(config.dataDir, config.cardsOnOffer)),
         scenarios(config.scenarios),
+        budget(config.maxStateBytes, config.stateDir / "uploads",
+               {config.databasePath, config.databasePath.string() + "-wal", config.logPath,
+                config.logPath.string() + ".1"}),
         context{config,
                 logger,
                 storage,
@@ -79,6 +90,7 @@ struct BackendParts {
                 scenarios,
                 hmacSha256(tokenKey, "answer-sealing"),
                 config.stateDir / "uploads",
+                budget,
                 {}} {}
 
   Logger logger;
@@ -89,7 +101,9 @@ struct BackendParts {
   ReferenceData data;
   NumberCatalogue catalogue;
   ScenarioControls scenarios;
+  StateBudget budget;
   BackendContext context;
+  LeadExpiry expiry{context};
   httplib::Server& server = *serverOwner;
   int listeningSocket = -1;  // set while binding
 };
@@ -98,6 +112,15 @@ ReferenceBackend::ReferenceBackend(BackendConfig config) : config_(std::move(con
   if (const auto error = finaliseConfig(config_); !error.empty()) throw std::invalid_argument(error);
   // A peer that goes away mid-reply must not end the process.
   std::signal(SIGPIPE, SIG_IGN);
+  // Request bodies of megabytes come and go: a fixed threshold keeps each in its own mapping,
+  // returned when freed, where glibc's sliding one would keep them in the heap for good.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  makePrivateDirectory(config_.stateDir);
+  makePrivateDirectory(config_.stateDir / "uploads");
+  // SQLite gives its journal files the database file's permissions.
+  makePrivateFile(config_.databasePath);
+  makePrivateFile(config_.logPath);
+  removeStagedLeftovers(config_.stateDir / "uploads");
   parts_ = std::make_unique<BackendParts>(config_);
   installHandlers();
 }
@@ -106,11 +129,22 @@ ReferenceBackend::~ReferenceBackend() { stop(); }
 
 ScenarioControls& ReferenceBackend::scenarios() { return parts_->scenarios; }
 
+int ReferenceBackend::expireOldLeads() { return parts_->expiry.expireNow(); }
+
 void ReferenceBackend::installHandlers() {
   auto& server = parts_->server;
   auto& ctx = parts_->context;
   server.set_payload_max_length(std::max(config_.maxImageBytes, config_.maxVideoBytes) + kMultipartOverhead);
   server.set_keep_alive_timeout(2);
+  // Each wait for the peer is limited, and each request as a whole (GuardedTaskQueue); slow
+  // clients hold a worker each for that long at most, and there are enough workers.
+  server.set_read_timeout(config_.ioTimeout);
+  server.set_write_timeout(config_.ioTimeout);
+  server.new_task_queue = [this] {
+    return new GuardedTaskQueue(port_, GuardedTaskQueue::Limits{static_cast<std::size_t>(config_.workers),
+                                                                config_.requestHeaderTime,
+                                                                std::chrono::seconds(2)});
+  };
   // The library listens with a fixed backlog of 5; bind() widens it on the socket seen here.
   server.set_socket_options([parts = parts_.get()](socket_t sock) {
     httplib::default_socket_options(sock);
@@ -123,6 +157,16 @@ void ReferenceBackend::installHandlers() {
     // The query is left out: it can carry a token.
     ctx.logger.write(Logger::kRequest, "id=" + requestId + " " + req.method + " " + req.path + " from=" +
                                            req.remote_addr);
+    // The headers are in, the body is not read yet.
+    if (const auto refusal = refuseBeforeTheBody(ctx.config, ctx.tokens, req, ctx.config.clock())) {
+      writeJson(res, refusal->httpStatus,
+                makeEnvelope(kFail, refusal->code, refusal->message, req.path, requestId));
+      res.set_header("Connection", "close");
+      GuardedTaskQueue::closeAfterReply();
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    GuardedTaskQueue::bodyDeadline(std::chrono::steady_clock::now() +
+                                   bodyTimeFor(bodyLimitFor(ctx.config, req.path)));
     if (req.path.rfind("/__admin/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
     const auto rule = ctx.scenarios.take(req.path);
     if (!rule) return httplib::Server::HandlerResponse::Unhandled;
@@ -184,6 +228,7 @@ void ReferenceBackend::installHandlers() {
   }));
 
   server.set_logger([&ctx](const httplib::Request& req, const httplib::Response& res) {
+    GuardedTaskQueue::replyWritten();
     ctx.logger.write(Logger::kResponse, "id=" + res.get_header_value(kRequestIdHeader) + " " + req.method + " " +
                                             req.path + " status=" + std::to_string(res.status) +
                                             " bytes=" + std::to_string(res.body.size()));

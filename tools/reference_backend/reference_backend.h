@@ -26,6 +26,7 @@ class ReferenceBackend {
   int port() const { return port_; }
   const BackendConfig& config() const { return config_; }
   ScenarioControls& scenarios();
+  int expireOldLeads();  // what the periodic expiry does, at once; the leads started again
 
  private:
   void installHandlers();

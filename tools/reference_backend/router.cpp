@@ -1,19 +1,27 @@
 #include "router.h"
 
+#include "connection_guard.h"
 #include "envelope.h"
 #include "lead_progress.h"
 
 #include <httplib.h>
 
-#include <regex>
+#include <string_view>
 
 namespace ekyc::backend {
 
 namespace {
 
+// The library routes by regular expression: the path is made a literal one, with one or two
+// leading slashes. Matching a literal takes at most as many steps as the pattern is long.
 std::string pathPattern(const std::string& path) {
-  static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
-  return "/{1,2}" + std::regex_replace(path, special, R"(\$&)");
+  static constexpr std::string_view kSpecial = R"(.^$|()[]{}*+?\)";
+  std::string pattern = "/{1,2}";
+  for (const char c : path) {
+    if (kSpecial.find(c) != std::string_view::npos) pattern += '\\';
+    pattern += c;
+  }
+  return pattern;
 }
 
 bool isLoopback(const std::string& address) {
@@ -21,28 +29,39 @@ bool isLoopback(const std::string& address) {
 }
 
 bool authorise(BackendContext& context, Exchange& exchange) {
-  static constexpr std::string_view kBearer = "Bearer ";
-  const auto header = exchange.request.get_header_value("Authorization");
+  TokenService::Verified verified;
+  if (const auto refusal = bearerTokenRefusal(context.tokens, exchange.request, exchange.now, &verified)) {
+    exchange.send(exchange.envelope(kFail, refusal->code, refusal->message), 401);
+    return false;
+  }
   auto reject = [&](const char* code, const char* message) {
     exchange.send(exchange.envelope(kFail, code, message), 401);
     return false;
   };
-  if (header.rfind(kBearer, 0) != 0 || header.size() == kBearer.size()) {
-    return reject("AUTH-01", "Thiếu thông tin xác thực, vui lòng đăng ký lại.");
-  }
-  const auto verified = context.tokens.verify(std::string_view(header).substr(kBearer.size()), exchange.now);
-  if (verified.check == TokenService::Check::Expired) {
-    return reject("AUTH-03", "Phiên làm việc đã hết hạn, vui lòng đăng ký lại.");
-  }
-  if (verified.check != TokenService::Check::Valid) {
-    return reject("AUTH-02", "Thông tin xác thực không hợp lệ, vui lòng đăng ký lại.");
-  }
   exchange.lead = context.storage.leadById(verified.leadId);
-  if (!exchange.lead) return reject("AUTH-02", "Thông tin xác thực không hợp lệ, vui lòng đăng ký lại.");
+  // A lead started again under a new phone no longer answers the tokens of the old one.
+  if (exchange.lead && exchange.lead->tokenEpoch != verified.epoch) exchange.lead.reset();
+  if (!exchange.lead) return reject("AUTH-02", kInvalidTokenMessage);
   return true;
 }
 
 }  // namespace
+
+std::optional<TokenRefusal> bearerTokenRefusal(const TokenService& tokens, const httplib::Request& request,
+                                               std::chrono::system_clock::time_point now,
+                                               TokenService::Verified* verified) {
+  static constexpr std::string_view kBearer = "Bearer ";
+  const auto header = request.get_header_value("Authorization");
+  if (header.rfind(kBearer, 0) != 0 || header.size() == kBearer.size()) {
+    return TokenRefusal{"AUTH-01", "Thiếu thông tin xác thực, vui lòng đăng ký lại."};
+  }
+  *verified = tokens.verify(std::string_view(header).substr(kBearer.size()), now);
+  if (verified->check == TokenService::Check::Expired) {
+    return TokenRefusal{"AUTH-03", "Phiên làm việc đã hết hạn, vui lòng đăng ký lại."};
+  }
+  if (verified->check != TokenService::Check::Valid) return TokenRefusal{"AUTH-02", kInvalidTokenMessage};
+  return std::nullopt;
+}
 
 Router::Router(httplib::Server& server, BackendContext& context) : server_(server), context_(context) {}
 
@@ -58,9 +77,12 @@ std::function<void(const httplib::Request&, httplib::Response&)> Router::wrap(Ac
   // The router is gone once the routes are registered: handlers keep the context only.
   return [&context = context_, access, writes, handler = std::move(handler)](const httplib::Request& req,
                                                                               httplib::Response& res) {
+    // The body is in: the handler itself has no time limit (some scenarios make it wait).
+    GuardedTaskQueue::handlerRuns();
     Exchange exchange(req, res, context.config.clock());
     try {
-      std::lock_guard lock(context.stateMutex);
+      std::unique_lock lock(context.stateMutex);
+      exchange.sharedLock = &lock;
       if (access == Access::Private && !authorise(context, exchange)) return;
       if (access == Access::Private && writes) requireOpenLead(exchange.currentLead());
       if (access == Access::Admin && !isLoopback(req.remote_addr)) {

@@ -3,16 +3,31 @@
 #include "backend_context.h"
 #include "exchange.h"
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace httplib {
 class Server;
-}
+struct Request;
+}  // namespace httplib
 
 namespace ekyc::backend {
 
 enum class Access { Public, Private, Admin };
+
+inline constexpr const char* kInvalidTokenMessage = "Thông tin xác thực không hợp lệ, vui lòng đăng ký lại.";
+
+struct TokenRefusal {
+  const char* code;
+  const char* message;
+};
+// Why the request's bearer token is refused ("AUTH-01" to "AUTH-03"), or nothing when its
+// signature and lifetime hold; `verified` then names the lead.
+std::optional<TokenRefusal> bearerTokenRefusal(const TokenService& tokens, const httplib::Request& request,
+                                               std::chrono::system_clock::time_point now,
+                                               TokenService::Verified* verified);
 using RouteHandler = std::function<void(Exchange&)>;
 
 // Registers handlers for a path given without its leading slash. Each path is also served with

@@ -53,6 +53,8 @@ void addAdminRoutes(Router& router) {
     if (stepRank(lastStep) < 0) throw ReplyError(400, "ADM-02", "Mã bước không hợp lệ");
     auto lead = ctx.storage.leadByPid(pid);
     if (!lead) throw ReplyError(404, "ADM-03", "Không tìm thấy khách hàng");
+    // As on the routes: an opened account keeps its step and its special number.
+    requireOpenLead(*lead);
     lead->lastStep = lastStep;
     lead->type = type.empty() ? "NORMAL" : type;
     saveLead(ctx.storage, *lead, ex.now);

@@ -8,6 +8,7 @@
 #include "time_text.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace ekyc::backend {
 
@@ -107,12 +108,18 @@ void addFinalConfirmationRoutes(Router& router) {
     const auto session = body.text("sessionToConfirmed");
     const auto code = body.text("otp");
     auto& lead = ex.currentLead();
+    // The code is used up only together with the opening of the account.
+    Storage::Transaction transaction(ctx.storage);
     const auto result = ctx.otp.verify(session, lead.id, kPurpose, code, ex.now);
-    if (result.check != OtpService::Check::Accepted) throw otpRejection(result.check);
+    if (result.check != OtpService::Check::Accepted) {
+      transaction.commit();  // a wrong code counts
+      throw otpRejection(result.check);
+    }
     const auto data = finishData(ctx, lead, session, ex.now);
     lead.status = kCompletedStatus;
     lead.profile["finish"] = data;
-    saveLead(ctx.storage, lead, ex.now);
+    if (!saveLead(ctx.storage, lead, ex.now)) throw std::runtime_error("the opened account could not be stored");
+    transaction.commit();
     ex.success("FIN-00", "Mở tài khoản thành công", data);
   });
 }

@@ -114,8 +114,9 @@ void addPageRoutes(Router& router) {
   router.get("contract", Access::Public, [&ctx](Exchange& ex) {
     const auto token = ex.request.get_param_value("token");
     const auto verified = ctx.tokens.verify(token, ex.now);
-    const auto lead = verified.check == TokenService::Check::Valid ? ctx.storage.leadById(verified.leadId)
-                                                                    : std::nullopt;
+    auto lead = verified.check == TokenService::Check::Valid ? ctx.storage.leadById(verified.leadId)
+                                                              : std::nullopt;
+    if (lead && lead->tokenEpoch != verified.epoch) lead.reset();
     if (!lead) {
       sendHtml(ex, 401,
                htmlPage("Không thể hiển thị hợp đồng",

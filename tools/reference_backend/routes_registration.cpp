@@ -1,18 +1,21 @@
 // Step 1: register, update-phone and the public OTP confirmation.
 #include "envelope.h"
 #include "lead_progress.h"
+#include "lead_restart.h"
 #include "lead_views.h"
 #include "otp_replies.h"
 #include "router.h"
+#include "text_checks.h"
 #include "time_text.h"
-
-#include <regex>
+#include "uploads.h"
 
 namespace ekyc::backend {
 
 namespace {
 
-constexpr const char* kPurpose = "REGISTER";
+constexpr const char* kPurpose = kRegisterPurpose;
+// kPhoneChangePurpose: a code sent to a new phone for an ID number on record; the phone on
+// record changes only once it is confirmed.
 
 struct Applicant {
   std::string phone;
@@ -31,17 +34,19 @@ void refuse(Exchange& ex, const std::string& code, const std::string& message) {
 }
 
 bool validApplicant(Exchange& ex, const Applicant& a) {
-  static const std::regex phonePattern("^0[1-9][0-9]{8}$");
-  static const std::regex pidPattern("^([0-9]{9}|[0-9]{12})$");
-  if (!std::regex_match(a.phone, phonePattern)) {
+  if (!isPhoneNumber(a.phone)) {
     refuse(ex, "REG-01", "Định dạng số điện thoại không đúng, vui lòng thử lại.");
     return false;
   }
-  if (!std::regex_match(a.pid, pidPattern)) {
+  if (!isIdNumber(a.pid)) {
     refuse(ex, "REG-02", "Số CMND/CCCD không đúng định dạng, vui lòng nhập 9 hoặc 12 chữ số.");
     return false;
   }
   return true;
+}
+
+nlohmann::json freshProfile(BackendContext& ctx, const Applicant& a) {
+  return freshProfile(ctx.data, a.pid, a.channel, a.partnerCode);
 }
 
 LeadRecord findOrCreateLead(BackendContext& ctx, const Applicant& a, const std::string& phone, bool isEtb,
@@ -52,27 +57,30 @@ LeadRecord findOrCreateLead(BackendContext& ctx, const Applicant& a, const std::
   lead.phone = phone;
   lead.isEtb = isEtb;
   lead.createdAt = lead.updatedAt = isoTime(now);
-  lead.profile = ctx.data.leadProfile(a.pid);
-  lead.profile["channel"] = a.channel;
-  lead.profile["partnerCode"] = a.partnerCode;
-  // A partner's applicant has no personal referrer: the partner code stands in as introducer.
-  if (!a.partnerCode.empty()) {
-    lead.profile["daoCode"] = "19655";
-    lead.profile["introducer"] = a.partnerCode;
-  }
+  lead.profile = freshProfile(ctx, a);
   return ctx.storage.insertLead(std::move(lead));
+}
+
+void sendCode(BackendContext& ctx, Exchange& ex, const LeadRecord& lead, const char* purpose, const std::string& to,
+              const Applicant& a, const std::string& code, const std::string& message) {
+  const auto issued = ctx.otp.issue(lead.id, purpose, to, ex.now);
+  if (issued.sessionId.empty()) throw otpIssueRefusal(issued.retryIn);
+  RegistrationView view;
+  view.sessionToConfirmed = issued.sessionId;
+  view.phoneInput = a.phone;
+  view.phoneT24 = to;
+  ex.success(code, message, registrationData(view));
 }
 
 void sendOtp(BackendContext& ctx, Exchange& ex, LeadRecord& lead, const Applicant& a, const std::string& code,
              const std::string& message) {
   saveLead(ctx.storage, lead, ex.now);
-  const auto issued = ctx.otp.issue(lead.id, kPurpose, lead.phone, ex.now);
-  if (issued.sessionId.empty()) throw otpIssueRefusal(issued.retryIn);
-  RegistrationView view;
-  view.sessionToConfirmed = issued.sessionId;
-  view.phoneInput = a.phone;
-  view.phoneT24 = lead.phone;
-  ex.success(code, message, registrationData(view));
+  sendCode(ctx, ex, lead, kPurpose, lead.phone, a, code, message);
+}
+
+// The new phone's code; the lead itself is untouched until it is confirmed.
+void sendPhoneChangeOtp(BackendContext& ctx, Exchange& ex, const LeadRecord& lead, const Applicant& a) {
+  sendCode(ctx, ex, lead, kPhoneChangePurpose, a.phone, a, "LEAD-01", "Mã OTP đã được gửi về số điện thoại " + a.phone);
 }
 
 void registerApplicant(BackendContext& ctx, Exchange& ex, const Applicant& a) {
@@ -86,6 +94,12 @@ void registerApplicant(BackendContext& ctx, Exchange& ex, const Applicant& a) {
   }
   const auto existing = ctx.storage.leadByPid(a.pid);
   if (existing && existing->phone != a.phone) {
+    // The client asks again through register for a new code while the change waits.
+    if (ctx.storage.hasOpenOtpSession(existing->id, kPhoneChangePurpose, a.phone, epochMillis(ex.now))) {
+      requireOpenLead(*existing);
+      sendPhoneChangeOtp(ctx, ex, *existing, a);
+      return;
+    }
     RegistrationView view;
     view.phoneInput = a.phone;
     view.phoneDB = existing->phone;
@@ -97,7 +111,7 @@ void registerApplicant(BackendContext& ctx, Exchange& ex, const Applicant& a) {
     advanceTo(lead, "1");
     saveLead(ctx.storage, lead, ex.now);
     RegistrationView view;
-    view.jwt = ctx.tokens.issue(lead.id, ex.now);
+    view.jwt = ctx.tokens.issue(lead.id, lead.tokenEpoch, ex.now);
     view.phoneInput = a.phone;
     view.phoneT24 = lead.phone;
     view.lastStep = lead.lastStep;
@@ -106,6 +120,21 @@ void registerApplicant(BackendContext& ctx, Exchange& ex, const Applicant& a) {
     return;
   }
   sendOtp(ctx, ex, lead, a, "LEAD-01", "Mã OTP đã được gửi về số điện thoại " + lead.phone);
+}
+
+// The pictures and video of a lead that starts again: set aside at once, removed without the
+// shared lock.
+void discardUploads(BackendContext& ctx, Exchange& ex, std::int64_t leadId) {
+  const auto setAside = setAsideUploads(ctx.uploadsDir, leadId, ctx.budget);
+  if (!setAside.empty()) ex.withoutSharedLock([&] { removeSetAside(setAside); });
+}
+
+// The lead reached through a new phone starts again: nothing gathered under the old phone
+// (pictures, answers, the number held) is shown to, or kept for, whoever holds the new one,
+// and the old phone's tokens and codes stop working.
+void restartUnderNewPhone(BackendContext& ctx, LeadRecord& lead, const Applicant& a) {
+  lead.phone = a.phone;
+  startLeadAgain(ctx.storage, lead, freshProfile(ctx, a));
 }
 
 }  // namespace
@@ -121,12 +150,13 @@ void addRegistrationRoutes(Router& router) {
   router.post("user-api/lead-auth/public/api/update-phone", Access::Public, [&ctx](Exchange& ex) {
     const auto applicant = readApplicant(ex.jsonBody(ctx.config.maxJsonBodyBytes));
     if (!validApplicant(ex, applicant)) return;
-    auto lead = ctx.storage.leadByPid(applicant.pid);
+    const auto lead = ctx.storage.leadByPid(applicant.pid);
     if (lead) requireOpenLead(*lead);
-    // The number the bank holds for an existing customer changes only at a branch.
-    if (lead && !lead->isEtb) {
-      lead->phone = applicant.phone;
-      saveLead(ctx.storage, *lead, ex.now);
+    // The number the bank holds for an existing customer changes only at a branch; a lead
+    // on another phone changes once the new phone's code is confirmed.
+    if (lead && !lead->isEtb && lead->phone != applicant.phone) {
+      sendPhoneChangeOtp(ctx, ex, *lead, applicant);
+      return;
     }
     registerApplicant(ctx, ex, applicant);
   });
@@ -138,23 +168,42 @@ void addRegistrationRoutes(Router& router) {
     const auto code = body.text("otp");
     auto lead = ctx.storage.leadByPid(applicant.pid);
     if (!lead) throw otpRejection(OtpService::Check::UnknownSession);
-    const auto result = ctx.otp.verify(session, lead->id, kPurpose, code, ex.now);
-    if (result.check != OtpService::Check::Accepted) throw otpRejection(result.check);
+    const auto sent = ctx.storage.otpSession(session);
+    const bool phoneChange = sent && sent->purpose == kPhoneChangePurpose;
+    if (phoneChange) requireOpenLead(*lead);
+    Storage::Transaction transaction(ctx.storage);
+    const auto result = ctx.otp.verify(session, lead->id, phoneChange ? kPhoneChangePurpose : kPurpose, code, ex.now);
+    if (result.check != OtpService::Check::Accepted) {
+      transaction.commit();  // a wrong code counts
+      throw otpRejection(result.check);
+    }
+    // A code confirms the phone it was sent to, and only while that is the lead's (or is
+    // becoming it).
+    if (!phoneChange && result.phone != lead->phone) throw otpRejection(OtpService::Check::UnknownSession);
+    if (phoneChange) restartUnderNewPhone(ctx, *lead, applicant);
     RegistrationView view;
     view.sessionToConfirmed = session;
     view.phoneInput = lead->phone;
     view.phoneT24 = lead->phone;
     if (ctx.data.isExistingCustomer(lead->pid) || lead->status == kCompletedStatus) {
+      saveLead(ctx.storage, *lead, ex.now);
+      transaction.commit();
+      if (phoneChange) discardUploads(ctx, ex, lead->id);
       ex.success("LEAD-04", "Quý khách đã là khách hàng của ngân hàng.", confirmationData(lead->id, view));
       return;
     }
     if (const auto message = ctx.data.leadMessage(lead->pid)) {
+      saveLead(ctx.storage, *lead, ex.now);
+      transaction.commit();
+      if (phoneChange) discardUploads(ctx, ex, lead->id);
       ex.success("LEAD-05", *message, confirmationData(lead->id, view));
       return;
     }
     advanceTo(*lead, "1");
     saveLead(ctx.storage, *lead, ex.now);
-    view.jwt = ctx.tokens.issue(lead->id, ex.now);
+    transaction.commit();
+    if (phoneChange) discardUploads(ctx, ex, lead->id);
+    view.jwt = ctx.tokens.issue(lead->id, lead->tokenEpoch, ex.now);
     view.lastStep = lead->lastStep;
     view.type = lead->type;
     ex.success("OTP-00", "Xác thực OTP thành công", confirmationData(lead->id, view));

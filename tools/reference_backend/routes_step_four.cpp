@@ -2,10 +2,10 @@
 #include "crypto.h"
 #include "lead_progress.h"
 #include "router.h"
+#include "text_checks.h"
 
 #include <algorithm>
 #include <array>
-#include <regex>
 
 namespace ekyc::backend {
 
@@ -40,9 +40,23 @@ nlohmann::json readTexts(const JsonBody& body, const std::array<const char*, N>&
   return values;
 }
 
-bool knownAddress(const BackendContext& ctx, const nlohmann::json& v, const std::string& province,
-                  const std::string& district, const std::string& ward) {
-  return ctx.data.findAddress(v[province], v[district], v[ward]).has_value();
+// The keys of one address in a request: names and codes of its province, district and ward.
+struct AddressKeys {
+  const char *province, *provinceCode, *district, *districtCode, *ward, *wardCode;
+};
+constexpr AddressKeys kResidential{"residentialProvince", "residentialProvinceCode", "residentialDistrict",
+                                   "residentialDistrictCode", "residentialWard", "residentialWardCode"};
+constexpr AddressKeys kCurrent{"currentProvince", "currentProvinceCode", "currentDistrict",
+                               "currentDistrictCode", "currentWard", "currentWardCode"};
+constexpr AddressKeys kDelivery{"receiveAtHomeProvince", "receiveAtHomeProvinceCode", "receiveAtHomeDistrict",
+                                "receiveAtHomeDistrictCode", "receiveAtHomeWards", "receiveAtHomeWardsCode"};
+
+// The codes name a ward of a district of a province, and the names are theirs: the names
+// are what the account's address will read.
+bool knownAddress(const BackendContext& ctx, const nlohmann::json& v, const AddressKeys& keys) {
+  const auto names = ctx.data.findAddress(v[keys.provinceCode], v[keys.districtCode], v[keys.wardCode]);
+  return names && names->province == v[keys.province] && names->district == v[keys.district] &&
+         names->ward == v[keys.ward];
 }
 
 }  // namespace
@@ -65,12 +79,12 @@ void addStepFourRoutes(Router& router) {
       ex.failure("INF-02", "Mục đích sử dụng tài khoản không hợp lệ.");
       return;
     }
-    if (!knownAddress(ctx, v, "residentialProvinceCode", "residentialDistrictCode", "residentialWardCode")) {
+    if (!knownAddress(ctx, v, kResidential)) {
       ex.failure("INF-03", "Địa chỉ thường trú không hợp lệ, vui lòng chọn lại.");
       return;
     }
     if (!v["isUseCurAddress"].get<bool>() &&
-        !knownAddress(ctx, v, "currentProvinceCode", "currentDistrictCode", "currentWardCode")) {
+        !knownAddress(ctx, v, kCurrent)) {
       ex.failure("INF-04", "Địa chỉ hiện tại không hợp lệ, vui lòng chọn lại.");
       return;
     }
@@ -81,8 +95,6 @@ void addStepFourRoutes(Router& router) {
   });
 
   router.post("user-api/lead-auth/private/api/stepFourSubmit", Access::Private, [&ctx](Exchange& ex) {
-    static const std::regex userNamePattern("^[a-zA-Z0-9@_.-]{6,50}$");
-    static const std::regex emailPattern(R"(^[^@\s]+@[A-Za-z0-9-]+(\.[A-Za-z0-9-]+)+$)");
     const auto body = ex.jsonBody(ctx.config.maxJsonBodyBytes);
     auto v = readTexts(body, kFourPointTwoTexts);
     for (const char* key : kFourPointTwoFlags) v[key] = body.flag(key);
@@ -93,11 +105,11 @@ void addStepFourRoutes(Router& router) {
       ex.failure("SVC-01", "Vui lòng chọn chi nhánh giao dịch.");
       return;
     }
-    if (!std::regex_match(v["userNameRegisterIxo"].get<std::string>(), userNamePattern)) {
+    if (!isUserName(v["userNameRegisterIxo"].get<std::string>())) {
       ex.failure("SVC-02", "Tên đăng nhập phải từ 6 đến 50 ký tự gồm chữ, số và @ _ . -");
       return;
     }
-    if (!std::regex_match(v["emailRegisterIxo"].get<std::string>(), emailPattern)) {
+    if (!isEmailAddress(v["emailRegisterIxo"].get<std::string>())) {
       ex.failure("SVC-03", "Địa chỉ email không hợp lệ.");
       return;
     }
@@ -116,7 +128,7 @@ void addStepFourRoutes(Router& router) {
       }
       if (v["isReceiveAtHome"].get<bool>() &&
           (v["receiveAtHomeDetail"].get<std::string>().empty() ||
-           !knownAddress(ctx, v, "receiveAtHomeProvinceCode", "receiveAtHomeDistrictCode", "receiveAtHomeWardsCode"))) {
+           !knownAddress(ctx, v, kDelivery))) {
         ex.failure("SVC-07", "Địa chỉ nhận thẻ không hợp lệ, vui lòng kiểm tra lại.");
         return;
       }

@@ -20,7 +20,8 @@ CREATE TABLE IF NOT EXISTS leads (
   account_number TEXT NOT NULL DEFAULT '',
   profile TEXT NOT NULL DEFAULT '{}',
   created_at TEXT NOT NULL,
-  updated_at TEXT NOT NULL
+  updated_at TEXT NOT NULL,
+  token_epoch INTEGER NOT NULL DEFAULT 0
 );
 CREATE UNIQUE INDEX IF NOT EXISTS leads_special_number
   ON leads(account_number) WHERE type = 'SPECIAL' AND account_number <> '';
@@ -48,10 +49,11 @@ struct AddedColumn {
 constexpr AddedColumn kAddedColumns[] = {
     // Sessions stored before it count as sent long ago.
     {"otp_sessions", "issued_at_ms", "INTEGER NOT NULL DEFAULT 0"},
+    {"leads", "token_epoch", "INTEGER NOT NULL DEFAULT 0"},
 };
 
 constexpr const char* kLeadColumns =
-    "id, pid, phone, last_step, type, status, is_etb, account_number, profile, created_at, updated_at";
+    "id, pid, phone, last_step, type, status, is_etb, account_number, profile, created_at, updated_at, token_epoch";
 
 }  // namespace
 
@@ -125,6 +127,7 @@ LeadRecord leadFromRow(const auto& row) {
   if (!lead.profile.is_object()) lead.profile = nlohmann::json::object();
   lead.createdAt = row.text(9);
   lead.updatedAt = row.text(10);
+  lead.tokenEpoch = row.integer(11);
   return lead;
 }
 
@@ -196,9 +199,9 @@ LeadRecord Storage::insertLead(LeadRecord lead) {
   std::lock_guard lock(mutex_);
   Statement st(db_,
                "INSERT INTO leads (pid, phone, last_step, type, status, is_etb, account_number, profile, "
-               "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+               "created_at, updated_at, token_epoch) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   st.bind({lead.pid, lead.phone, lead.lastStep, lead.type, lead.status, std::int64_t{lead.isEtb ? 1 : 0},
-           lead.accountNumber, lead.profile.dump(), lead.createdAt, lead.updatedAt});
+           lead.accountNumber, lead.profile.dump(), lead.createdAt, lead.updatedAt, lead.tokenEpoch});
   if (!st.run()) throw std::runtime_error("a lead with this ID number exists already");
   lead.id = sqlite3_last_insert_rowid(db_);
   return lead;
@@ -208,9 +211,9 @@ bool Storage::updateLead(const LeadRecord& lead) {
   std::lock_guard lock(mutex_);
   Statement st(db_,
                "UPDATE leads SET phone = ?, last_step = ?, type = ?, status = ?, is_etb = ?, account_number = ?, "
-               "profile = ?, updated_at = ? WHERE id = ?");
+               "profile = ?, updated_at = ?, token_epoch = ? WHERE id = ?");
   st.bind({lead.phone, lead.lastStep, lead.type, lead.status, std::int64_t{lead.isEtb ? 1 : 0}, lead.accountNumber,
-           lead.profile.dump(), lead.updatedAt, lead.id});
+           lead.profile.dump(), lead.updatedAt, lead.tokenEpoch, lead.id});
   return st.run();
 }
 
@@ -222,6 +225,15 @@ std::vector<std::string> Storage::specialNumbersHeldByOthers(std::int64_t leadId
   std::vector<std::string> held;
   while (st.step()) held.push_back(st.text(0));
   return held;
+}
+
+std::vector<std::int64_t> Storage::unfinishedLeadsUntouchedSince(const std::string& updatedBefore) {
+  std::lock_guard lock(mutex_);
+  Statement st(db_, "SELECT id FROM leads WHERE status <> ? AND last_step <> '' AND updated_at < ?");
+  st.bind({std::string(kCompletedStatus), updatedBefore});
+  std::vector<std::int64_t> ids;
+  while (st.step()) ids.push_back(st.integer(0));
+  return ids;
 }
 
 void Storage::insertOtpSession(const OtpSessionRecord& s) {
@@ -256,6 +268,40 @@ void Storage::closeOtpSessions(std::int64_t leadId, const std::string& purpose) 
   Statement st(db_, "UPDATE otp_sessions SET closed = 1 WHERE lead_id = ? AND purpose = ?");
   st.bind({leadId, purpose});
   st.run();
+}
+
+void Storage::closeAllOtpSessions(std::int64_t leadId) {
+  std::lock_guard lock(mutex_);
+  Statement st(db_, "UPDATE otp_sessions SET closed = 1 WHERE lead_id = ?");
+  st.bind({leadId});
+  st.run();
+}
+
+bool Storage::hasOpenOtpSession(std::int64_t leadId, const std::string& purpose, const std::string& phone,
+                                std::int64_t nowMs) {
+  std::lock_guard lock(mutex_);
+  Statement st(db_,
+               "SELECT COUNT(*) FROM otp_sessions WHERE lead_id = ? AND purpose = ? AND phone = ? AND closed = 0 "
+               "AND expires_at_ms > ?");
+  st.bind({leadId, purpose, phone, nowMs});
+  return st.step() && st.integer(0) > 0;
+}
+
+Storage::Transaction::Transaction(Storage& storage) : storage_(storage) {
+  std::lock_guard lock(storage_.mutex_);
+  storage_.execute("BEGIN IMMEDIATE;");
+}
+
+Storage::Transaction::~Transaction() {
+  if (!open_) return;
+  std::lock_guard lock(storage_.mutex_);
+  sqlite3_exec(storage_.db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+}
+
+void Storage::Transaction::commit() {
+  std::lock_guard lock(storage_.mutex_);
+  storage_.execute("COMMIT;");
+  open_ = false;
 }
 
 OtpIssueCount Storage::otpIssuesWhere(const char* condition, const StatementValue& who, const std::string& purpose,

@@ -26,6 +26,7 @@ struct LeadRecord {
   bool isEtb = false;           // the bank already holds the applicant
   std::string accountNumber;    // held special number or the phone number; empty for an ordinary one
   nlohmann::json profile = nlohmann::json::object();  // everything else, under its wire names
+  std::int64_t tokenEpoch = 0;  // tokens issued in an earlier epoch no longer count
   std::string createdAt;
   std::string updatedAt;
 };
@@ -62,11 +63,34 @@ class Storage {
   // False when a special number in the record is already held by another lead.
   bool updateLead(const LeadRecord& lead);
   std::vector<std::string> specialNumbersHeldByOthers(std::int64_t leadId);
+  // Leads past registration, not opened, whose last change is before `updatedBefore` (an
+  // isoTime text, which orders as the times do).
+  std::vector<std::int64_t> unfinishedLeadsUntouchedSince(const std::string& updatedBefore);
+
+  // Several writes that stand or fall together: committed by commit(), rolled back when
+  // dropped before. The connection is shared, so only one is open at a time: callers hold
+  // the backend's shared lock.
+  class Transaction {
+   public:
+    explicit Transaction(Storage& storage);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+   private:
+    Storage& storage_;
+    bool open_ = true;
+  };
 
   void insertOtpSession(const OtpSessionRecord& session);
   std::optional<OtpSessionRecord> otpSession(const std::string& id);
   void updateOtpSession(const std::string& id, int attempts, bool closed);
   void closeOtpSessions(std::int64_t leadId, const std::string& purpose);
+  void closeAllOtpSessions(std::int64_t leadId);
+  // A code of that purpose sent to that phone that can still be confirmed.
+  bool hasOpenOtpSession(std::int64_t leadId, const std::string& purpose, const std::string& phone,
+                         std::int64_t nowMs);
   OtpIssueCount otpIssuesToLead(std::int64_t leadId, const std::string& purpose, std::int64_t sinceMs);
   OtpIssueCount otpIssuesToPhone(const std::string& phone, const std::string& purpose, std::int64_t sinceMs);
 

@@ -33,9 +33,11 @@ TokenService::TokenService(std::string key, std::chrono::seconds lifetime)
   if (key_.size() < kMinimumKeyLength) throw std::invalid_argument("the token key is too short");
 }
 
-std::string TokenService::issue(std::int64_t leadId, std::chrono::system_clock::time_point now) const {
+std::string TokenService::issue(std::int64_t leadId, std::int64_t epoch,
+                                std::chrono::system_clock::time_point now) const {
   const nlohmann::ordered_json payload = {
       {"sub", std::to_string(leadId)},
+      {"ep", epoch},
       {"iat", epochSeconds(now)},
       {"exp", epochSeconds(now + lifetime_)},
       {"jti", randomHex(8)},
@@ -70,8 +72,9 @@ TokenService::Verified TokenService::verify(std::string_view token,
   } catch (const std::exception&) {
     return {};
   }
-  if (payload["exp"].get<std::int64_t>() <= epochSeconds(now)) return {Check::Expired, leadId};
-  return {Check::Valid, leadId};
+  const std::int64_t epoch = payload.contains("ep") && payload["ep"].is_number_integer() ? payload["ep"].get<std::int64_t>() : 0;
+  if (payload["exp"].get<std::int64_t>() <= epochSeconds(now)) return {Check::Expired, leadId, epoch};
+  return {Check::Valid, leadId, epoch};
 }
 
 std::string loadOrCreateTokenKey(const std::string& keySetting, const std::filesystem::path& keyFile) {

@@ -15,11 +15,12 @@ class TokenService {
   struct Verified {
     Check check = Check::Malformed;
     std::int64_t leadId = 0;
+    std::int64_t epoch = 0;  // the lead's token epoch when it was issued
   };
 
   TokenService(std::string key, std::chrono::seconds lifetime);
 
-  std::string issue(std::int64_t leadId, std::chrono::system_clock::time_point now) const;
+  std::string issue(std::int64_t leadId, std::int64_t epoch, std::chrono::system_clock::time_point now) const;
   Verified verify(std::string_view token, std::chrono::system_clock::time_point now) const;
 
  private:

@@ -48,6 +48,8 @@ struct DesktopOptions {
   QString backendState;  // state folder of the embedded one
   bool noBackend = false;
   bool customConfig = false;
+  QString caBundle;       // TLS: the authorities to trust in place of the system's
+  QStringList pins;       // TLS: the backend's pinned public keys
 };
 
 std::optional<DesktopOptions> parseOptions(const QStringList& arguments) {
@@ -71,8 +73,11 @@ std::optional<DesktopOptions> parseOptions(const QStringList& arguments) {
   const QCommandLineOption backendUrl(QStringLiteral("backend-url"), QStringLiteral("Talk to this backend instead of starting the reference backend."), QStringLiteral("url"));
   const QCommandLineOption backendState(QStringLiteral("backend-state"), QStringLiteral("State folder of the reference backend (kept between runs)."), QStringLiteral("dir"));
   const QCommandLineOption noBackend(QStringLiteral("no-backend"), QStringLiteral("Start no backend; use the build's addresses for the configured environment."));
+  const QCommandLineOption caBundle(QStringLiteral("ca-bundle"), QStringLiteral("PEM file of the certificate authorities to trust for an https backend, in place of the system's."), QStringLiteral("file"));
+  const QCommandLineOption pin(QStringLiteral("pin"), QStringLiteral("Base64 SHA-256 of the backend's public key; any other key is refused (repeatable)."), QStringLiteral("sha256"));
   parser.addOptions({configFile, configJson, noConfig, closeAnswer, noClose, hostLog, os, cameras, cameraScene,
-                     cameraLayout, cameraFps, background, inset, screenshot, backendUrl, backendState, noBackend});
+                     cameraLayout, cameraFps, background, inset, screenshot, backendUrl, backendState, noBackend,
+                     caBundle, pin});
   parser.process(arguments);
 
   DesktopOptions options;
@@ -125,6 +130,8 @@ std::optional<DesktopOptions> parseOptions(const QStringList& arguments) {
   options.backendUrl = parser.value(backendUrl);
   options.backendState = parser.value(backendState);
   options.noBackend = parser.isSet(noBackend);
+  options.caBundle = parser.value(caBundle);
+  options.pins = parser.values(pin);
   return options;
 }
 
@@ -200,6 +207,9 @@ int runDesktop(int argc, char** argv) {
   moduleOptions.cameraFacility = cameraFacility;
   moduleOptions.urlOpener = &urlOpener;
   moduleOptions.bottomInset = options->bottomInset;
+  // Plain http:// only to a loopback backend: no cleartext switch here.
+  moduleOptions.caBundlePath = options->caBundle;
+  moduleOptions.pinnedPublicKeys = options->pins;
   EKycModule module(moduleOptions);
   QObject::connect(&module, &EKycModule::flowExited, &app, [] {
     appLog(QStringLiteral("HOST: the flow was closed"));

@@ -93,8 +93,10 @@ std::unique_ptr<ReferenceBackendProcess> startDevelopmentBackend(const QString& 
   ReferenceBackendProcess::Options options;
   options.stateDir = stateDir;
   options.fixedOtp = QString::fromLatin1(ReferenceBackendProcess::kDevelopmentOtp);
+  // The backend ends with the tool or window that started it, even one that is killed.
   options.extraArguments = {QStringLiteral("--otp-issue-limit"),
-                            QString::fromLatin1(ReferenceBackendProcess::kDevelopmentOtpIssueLimit)};
+                            QString::fromLatin1(ReferenceBackendProcess::kDevelopmentOtpIssueLimit),
+                            QStringLiteral("--exit-with-parent")};
   options.extraArguments << extraArguments;
   auto backend = std::make_unique<ReferenceBackendProcess>(options);
   if (!backend->start(error)) return nullptr;

@@ -1,5 +1,6 @@
 #include "web_view_trust.h"
 
+#include "../../apis/api_helper.h"
 #include "../../apis/peer_verification.h"
 #include "../log.h"
 
@@ -26,6 +27,12 @@ class CertificateJudge : public QObject {
     QList<QByteArray> chain;
     for (const QSslCertificate& certificate : error.certificateChain()) chain << certificate.toDer();
     const QString host = error.url().host();
+    // Only the backend's host is the module's to judge; elsewhere WebEngine's refusal stands.
+    if (host.compare(QUrl(ApiHelper::getUrl()).host(), Qt::CaseInsensitive) != 0) {
+      appLog(QStringLiteral("TLS: %1 (%2, web view)").arg(error.description(), host));
+      decision.rejectCertificate();
+      return;
+    }
     if (const auto refusal = verifyServerChain(chain, host, transportSecurity())) {
       appLog(QStringLiteral("TLS: %1 (%2, web view)").arg(*refusal, host));
       decision.rejectCertificate();

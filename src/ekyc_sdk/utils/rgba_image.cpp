@@ -104,7 +104,7 @@ void turnQuarter(const std::uint32_t* from, int width, int height, bool clockwis
 #ifdef EKYC_AVX2_TURN
   static const bool hasAvx2 = __builtin_cpu_supports("avx2");
 #else
-  constexpr bool hasAvx2 = false;
+  [[maybe_unused]] constexpr bool hasAvx2 = false;
 #endif
   for (int tileY = 0; tileY < height; tileY += kTile) {
     for (int tileX = 0; tileX < width; tileX += kTile) {

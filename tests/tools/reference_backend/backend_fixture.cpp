@@ -1,5 +1,8 @@
 #include "backend_fixture.h"
 
+#include "mp4_probe.h"
+#include "sample_bodies.h"
+
 #include "card_image.h"
 #include "step_codes.h"
 
@@ -45,33 +48,8 @@ std::string jpegBytes(std::size_t size) {
   return picture.substr(0, 2) + padding + picture.substr(2);
 }
 
-namespace {
-
-std::string bigEndian(std::uint64_t value, int bytes) {
-  std::string out;
-  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-  return out;
-}
-
-std::string box(const std::string& type, const std::string& body) {
-  return bigEndian(body.size() + 8, 4) + type + body;
-}
-
-}  // namespace
-
-std::string mp4Bytes(std::size_t size, double seconds, bool videoTrack) {
-  std::string bytes("\x00\x00\x00\x18" "ftypisom\x00\x00\x02\x00isomiso2", 24);
-  const std::uint32_t timescale = 1000;
-  // mvhd version 0: flags, creation and modification times, timescale, duration, the rest zero.
-  const std::string mvhd = box("mvhd", std::string(12, '\0') + bigEndian(timescale, 4) +
-                                           bigEndian(static_cast<std::uint64_t>(seconds * timescale), 4) +
-                                           std::string(80, '\0'));
-  const std::string hdlr =
-      box("hdlr", std::string(8, '\0') + (videoTrack ? "vide" : "soun") + std::string(12, '\0') + "x" + '\0');
-  bytes += box("moov", mvhd + box("trak", box("mdia", hdlr)));
-  if (bytes.size() + 8 <= size) bytes += box("free", std::string(size - bytes.size() - 8, 'm'));
-  bytes.resize(size, 'm');
-  return bytes;
+std::string mp4Bytes(std::size_t size, double seconds, bool videoTrack, int frames) {
+  return sampleMp4(size, seconds, videoTrack, frames);
 }
 
 void BackendTest::SetUp() {
@@ -164,53 +142,9 @@ std::string BackendTest::signIn(const std::string& pid, const std::string& phone
   return confirmed["data"].value("jwt", "");
 }
 
-json BackendTest::fourPointOneBody() {
-  return {{"gender", "1"},
-          {"isUSCitizen", false},
-          {"residentialProvince", "Thành phố Hà Nội"},
-          {"residentialProvinceCode", "01"},
-          {"residentialDistrict", "Quận Cầu Giấy"},
-          {"residentialDistrictCode", "005"},
-          {"residentialWard", "Phường Dịch Vọng"},
-          {"residentialWardCode", "00166"},
-          {"residentialAddress", "Số 1 Trần Thái Tông"},
-          {"isUseCurAddress", true},
-          {"currentProvince", ""},
-          {"currentDistrict", ""},
-          {"currentWard", ""},
-          {"currentProvinceCode", ""},
-          {"currentDistrictCode", ""},
-          {"currentWardCode", ""},
-          {"currentAddress", ""},
-          {"uses", "SALARY"}};
-}
+json BackendTest::fourPointOneBody() { return sampleFourPointOneBody(); }
 
-json BackendTest::fourPointTwoBody() {
-  return {{"answerQuestion", "Tên trường cấp một"},
-          {"cardRegister", "DEBIT_VISA"},
-          {"daoCode", "1234"},
-          {"email", ""},
-          {"emailRegisterIxo", "binh.tran@example.vn"},
-          {"isReceiveAtHome", true},
-          {"isRegisterCard", true},
-          {"isRegisterCardVirtual", false},
-          {"receiveAtHomeDetail", "Số 1 Trần Thái Tông"},
-          {"receiveAtHomeDistrict", "Quận Cầu Giấy"},
-          {"receiveAtHomeDistrictCode", "005"},
-          {"receiveAtHomeProvince", "Thành phố Hà Nội"},
-          {"receiveAtHomeProvinceCode", "01"},
-          {"receiveAtHomeWards", "Phường Dịch Vọng"},
-          {"receiveAtHomeWardsCode", "00166"},
-          {"receiveCardBranchCode", "HN005"},
-          {"secretQuestion", "SQS"},
-          {"userNameRegisterIxo", "binh.tran95"},
-          {"receiveCardBranchAddress", "165 Cầu Giấy, Phường Quan Hoa, Quận Cầu Giấy, Hà Nội"},
-          {"receiveCardBranchProvince", "Thành phố Hà Nội"},
-          {"receiveCardBranchProvinceCode", "01"},
-          {"receiveCardBranchDistrict", "Quận Cầu Giấy"},
-          {"receiveCardBranchDistrictCode", "005"},
-          {"receiveCardBranchName", "Chi nhánh Cầu Giấy"}};
-}
+json BackendTest::fourPointTwoBody() { return sampleFourPointTwoBody(); }
 
 void BackendTest::completeUpTo(const std::string& token, const std::string& step, bool settleNumber) {
   const std::string base = kPrivate;

@@ -34,8 +34,9 @@ struct Reply {
 std::vector<std::string> keysOf(const std::string& objectText, const std::string& member = "");
 
 std::string jpegBytes(std::size_t size = 4096);
-// A readable MP4 of `seconds` with a video track (or a sound track only), padded to `size`.
-std::string mp4Bytes(std::size_t size = 16 * 1024, double seconds = 7.0, bool videoTrack = true);
+// A readable MP4 of `seconds` with a video track (or a sound track only) of `frames` samples
+// (-1: 30 a second), padded to `size`.
+std::string mp4Bytes(std::size_t size = 16 * 1024, double seconds = 7.0, bool videoTrack = true, int frames = -1);
 
 // A backend on 127.0.0.1 with a free port, a temporary state folder, a fixed OTP and a clock
 // the test can move forward.

@@ -65,7 +65,12 @@ TEST_F(BackendDocuments, WrongKindOrSizeOfFileIsRefusedAndTheStepCanBeRetried) {
     EXPECT_FALSE(reply.parsed()["message"].get<std::string>().empty());
   }
   EXPECT_EQ(post(kFront, R"({"file":"x"})", token).parsed()["code"], "REQ-05") << "a JSON body is no upload";
-  EXPECT_EQ(lastStep(token), "3-0") << "a rejected picture begins step 3 and nothing more";
+  EXPECT_EQ(lastStep(token), "2") << "a refused picture changes nothing";
+  // Nor does it fix the account number: step 3 has not begun.
+  EXPECT_EQ(post(std::string(kPrivate) + "select/special-account",
+                 json{{"accountNumber", "0912345678"}, {"isPhone", true}}.dump(), token)
+                .parsed()["code"],
+            "ACC-00");
 
   ASSERT_EQ(upload(kFront, jpegBytes(), token).parsed()["status"], "SUCCESS");
   EXPECT_EQ(upload(kLiveness, mp4Bytes(), token, "liveness.mp4", "file/mp4").parsed()["code"], "LEAD-11")
@@ -85,6 +90,7 @@ TEST_F(BackendDocuments, WrongKindOrSizeOfFileIsRefusedAndTheStepCanBeRetried) {
                                                            {mp4Bytes(1000), "UPL-02"},
                                                            {truncated, "LIV-01"},
                                                            {mp4Bytes(16 * 1024, 7.0, false), "LIV-02"},
+                                                           {mp4Bytes(16 * 1024, 7.0, true, 0), "LIV-04"},
                                                            {mp4Bytes(16 * 1024, 4.9), "LIV-03"}}) {
     const auto refused = upload(kLiveness, notVideo, token, "liveness.mp4", "file/mp4").parsed();
     EXPECT_EQ(refused["status"], "FAIL");
@@ -95,6 +101,11 @@ TEST_F(BackendDocuments, WrongKindOrSizeOfFileIsRefusedAndTheStepCanBeRetried) {
   const auto video = upload(kLiveness, mp4Bytes(), token, "liveness.mp4", "file/mp4");
   EXPECT_EQ(video.parsed()["code"], "LIV-00");
   EXPECT_EQ(keysOf(video.body, "data"), (std::vector<std::string>{"issueDate", "issueLoc"}));
+  EXPECT_EQ(lastStep(token), "3-3");
+  // The card was checked against the accepted face: a new picture now needs step 3 again.
+  for (const auto& side : {kFront, kBack}) {
+    EXPECT_EQ(upload(side, jpegBytes(), token).parsed()["code"], "LEAD-13") << side;
+  }
   EXPECT_EQ(lastStep(token), "3-3");
 }
 
@@ -120,10 +131,43 @@ TEST_F(BackendDocuments, PicturesThatDoNotDecodeOrAreSmallerThanTheCardWindowAre
     EXPECT_EQ(reply["code"], code);
     EXPECT_FALSE(reply["message"].get<std::string>().empty());
   }
-  EXPECT_EQ(lastStep(token), "3-0");
+  EXPECT_EQ(lastStep(token), "2");
   ASSERT_EQ(upload(kFront, encodeGreyJpeg(256, 160, 100), token).parsed()["status"], "SUCCESS") << "the smallest readable";
   EXPECT_EQ(upload(kBack, markersOnly, token, "back.jpeg").parsed()["code"], "OCR-02");
   EXPECT_EQ(lastStep(token), "3-1");
+}
+
+// A small progressive picture whose frame header declares `width` x `height`.
+std::string progressiveDeclaring(int width, int height) {
+  std::string bytes = encodeGreyJpeg(16, 16, 90, true);
+  const auto frame = bytes.find("\xFF\xC2");
+  if (frame == std::string::npos) return {};
+  // Marker, length (2), precision (1), then the height and the width (2 each).
+  bytes[frame + 5] = static_cast<char>(height >> 8);
+  bytes[frame + 6] = static_cast<char>(height & 0xFF);
+  bytes[frame + 7] = static_cast<char>(width >> 8);
+  bytes[frame + 8] = static_cast<char>(width & 0xFF);
+  return bytes;
+}
+
+// 1.7 KB declaring 65 500 x 65 500 pixels took 12 GiB and held every request for 30 s.
+TEST_F(BackendDocuments, APictureDeclaringGigapixelsIsRefusedBeforeItIsDecoded) {
+  auto config = baseConfig();
+  config.minImageBytes = 0;
+  startBackend(config);
+  const auto token = signIn("079195000002", "0912345678");
+  completeUpTo(token, "2");
+  for (const auto& [width, height] : std::vector<std::pair<int, int>>{{65'500, 65'500}, {8'001, 200}, {5'000, 4'001}}) {
+    const auto bomb = progressiveDeclaring(width, height);
+    ASSERT_FALSE(bomb.empty());
+    const auto reply = upload(kFront, bomb, token).parsed();
+    EXPECT_EQ(reply["code"], "OCR-04") << width << "x" << height;
+    EXPECT_FALSE(reply["message"].get<std::string>().empty());
+  }
+  EXPECT_EQ(lastStep(token), "2");
+  EXPECT_FALSE(std::filesystem::exists(stateDir_ / "uploads" / "1" / "front.jpg"));
+  const auto progressive = encodeGreyJpeg(640, 400, 90, true);
+  EXPECT_EQ(upload(kFront, progressive, token).parsed()["code"], "OCR-00") << "a progressive picture of a card's size";
 }
 
 TEST_F(BackendDocuments, OldIdCardHasNoExpiryDateAndItsBackReadsOldBack) {

@@ -84,6 +84,9 @@ TEST_F(BackendOpenedAccount, EveryWritingEndpointRefusesAndTheRecordStaysAsOpene
        }},
       {"final OTP", [&] { return post(base + "registerOTP", "", token_); }},
       {"final confirmation", [&] { return postJson(kFinalConfirm, {{"sessionToConfirmed", "x"}, {"otp", kOtp}}, token_); }},
+      {"admin lead control", [&] {
+         return postJson("/__admin/lead", {{"pid", kPid}, {"lastStep", "1"}, {"type", "NORMAL"}});
+       }},
       {"update-phone", [&] {
          return postJson(kUpdatePhone, {{"phone", "0987654321"}, {"pid", kPid}, {"channel", "MOBILE_XRM/android"},
                                         {"partnerCode", ""}});

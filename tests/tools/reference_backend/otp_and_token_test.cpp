@@ -1,4 +1,5 @@
 #include "backend_fixture.h"
+#include "logger.h"
 
 #include "token_service.h"
 
@@ -92,6 +93,19 @@ TEST_F(BackendOtp, ARequestPathCannotForgeALogLine) {
   EXPECT_TRUE(requestLogged);
 }
 
+// Line breaks beyond the ASCII ones: NEL (U+0085, and a lone 0x85 byte, NEL in Latin-1), the
+// line and paragraph separators (U+2028, U+2029).
+TEST_F(BackendOtp, UnicodeLineBreaksInARequestPathAreEscapedToo) {
+  get("/tutorial%C2%85DEV_OTP:%20a%E2%80%A8DEV_OTP:%20b%E2%80%A9DEV_OTP:%20c%85DEV_OTP:%20d");
+  const auto log = logText();
+  const auto at = log.find("/tutorial\\u0085DEV_OTP: a\\u2028DEV_OTP: b\\u2029DEV_OTP: c\\x85DEV_OTP: d");
+  EXPECT_NE(at, std::string::npos) << log;
+  for (const std::string breakChar : {"\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9", "\x85"}) {
+    EXPECT_EQ(log.find(breakChar), std::string::npos);
+  }
+  EXPECT_EQ(Logger::escaped("Nguyễn Văn Bình"), "Nguyễn Văn Bình") << "other text stays as it is";
+}
+
 // Each new code is a fresh budget of wrong codes, so codes are counted per ID number and per phone.
 TEST_F(BackendOtp, CodesPerIdNumberAndPerPhoneAreLimitedWithinTheWindow) {
   const int limit = config_.otpIssueLimit;
@@ -163,7 +177,7 @@ TEST_F(BackendTokens, PrivatePathsRefuseMissingBadForeignAndExpiredTokens) {
     const char* code;
   };
   for (const auto& c : {Case{"", "AUTH-01"}, Case{"not-a-token", "AUTH-02"}, Case{tampered, "AUTH-02"},
-                        Case{foreign.issue(1, std::chrono::system_clock::now()), "AUTH-02"}}) {
+                        Case{foreign.issue(1, 0, std::chrono::system_clock::now()), "AUTH-02"}}) {
     const auto reply = get(path, c.token);
     EXPECT_EQ(reply.status, 401) << c.token;
     EXPECT_EQ(reply.parsed()["status"], "FAIL") << c.token;

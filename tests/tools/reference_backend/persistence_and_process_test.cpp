@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <sqlite3.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
 
 namespace ekyc::backend::test {
 namespace {
@@ -202,10 +210,158 @@ TEST_F(BackendExecutable, ABurstOfThirtyTwoClientsIsQueuedWithoutWaiting) {
   EXPECT_EQ(answered, kClients);
 }
 
+// A backend started by a tool ends with it, even when the tool is killed.
+TEST_F(BackendExecutable, WithExitWithParentItEndsWhenItsParentIsKilled) {
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);  // the orphaned backend comes to this process
+  int out[2], pidPipe[2];
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(pipe(pidPipe), 0);
+  const std::string state = stateDir_.string();
+  const pid_t parent = fork();
+  if (parent == 0) {
+    const pid_t backend = fork();
+    if (backend == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      const char* argv[] = {EKYC_REFERENCE_BACKEND_EXE, "--port", "0", "--state-dir", state.c_str(), "--exit-with-parent",
+                            nullptr};
+      execv(argv[0], const_cast<char* const*>(argv));
+      _exit(127);
+    }
+    (void)!write(pidPipe[1], &backend, sizeof backend);
+    for (;;) pause();
+  }
+  close(out[1]);
+  close(pidPipe[1]);
+  pid_t backend = -1;
+  ASSERT_EQ(read(pidPipe[0], &backend, sizeof backend), static_cast<ssize_t>(sizeof backend));
+  close(pidPipe[0]);
+  std::string text;
+  char buffer[256];
+  FILE* stream = fdopen(out[0], "r");
+  while (text.find("REFERENCE_BACKEND_LISTENING") == std::string::npos && fgets(buffer, sizeof buffer, stream)) {
+    text += buffer;
+  }
+  fclose(stream);
+  ASSERT_GT(portIn(text), 0) << text;
+
+  kill(parent, SIGKILL);
+  waitpid(parent, nullptr, 0);
+  int status = 0;
+  pid_t ended = 0;
+  for (int wait = 0; wait < 1000 && ended == 0; ++wait) {  // 10 s at most
+    ended = waitpid(backend, &status, WNOHANG);
+    if (ended == 0) usleep(10'000);
+  }
+  if (ended == 0) kill(backend, SIGKILL), waitpid(backend, nullptr, 0);
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+  ASSERT_EQ(ended, backend) << "the backend outlived its parent";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "it stops as on SIGTERM";
+}
+
+// Uploads used to be written in place: a kill -9 under load left accepted pictures and
+// videos cut short while the lead said the step was done. Killed in the middle of a stream
+// of uploads and started again, the backend holds every file whole: the one of an upload
+// it accepted or of one it was still taking, never a mix or a part.
+TEST_F(BackendExecutable, KilledDuringUploadsItKeepsEveryStoredFileWhole) {
+  const std::vector<std::string> options = {"--port", "0", "--state-dir", stateDir_.string(), "--dev",
+                                            "--fixed-otp", "123456", "--otp-issue-limit", "1000"};
+  int port = portIn(launch(options));
+  ASSERT_GT(port, 0);
+  const std::string base = "/user-api/lead-auth/private/api/";
+  struct Lead {
+    std::string token;
+    long long id = 0;
+    std::string file;  // the upload this lead repeats
+  };
+  const auto signIn = [&](const std::string& pid, const std::string& phone) {
+    httplib::Client client("127.0.0.1", port);
+    const json applicant = {{"phone", phone}, {"pid", pid}, {"channel", "x"}, {"partnerCode", ""}};
+    const auto registered = client.Post("/user-api/lead-auth/public/api/register", applicant.dump(), "application/json");
+    auto confirmation = applicant;
+    confirmation["sessionToConfirmed"] = json::parse(registered->body, nullptr, false)["data"]["sessionToConfirmed"];
+    confirmation["otp"] = "123456";
+    const auto confirmed = client.Post("/user-api/lead-auth/public/api/confirmOTP", confirmation.dump(), "application/json");
+    return json::parse(confirmed->body, nullptr, false)["data"];
+  };
+  std::mutex sentMutex;
+  std::map<std::string, std::set<std::size_t>> sent;  // "<id>/<file>" -> hashes of what was sent
+  const auto send = [&](const Lead& lead, const std::string& name, const std::string& bytes) {
+    {
+      std::lock_guard lock(sentMutex);
+      sent[std::to_string(lead.id) + "/" + name].insert(std::hash<std::string>{}(bytes));
+    }
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(std::chrono::seconds(10));
+    const std::string path = name == "front.jpg" ? "pid/front" : name == "back.jpg" ? "pid/back" : "pid/liveness";
+    const httplib::MultipartFormDataItems items = {{"file", bytes, name, "file/jpeg"}};
+    const auto reply = client.Post(base + path, {{"Authorization", "Bearer " + lead.token}}, items);
+    return reply && reply->status == 200 && json::parse(reply->body, nullptr, false).value("status", "") == "SUCCESS";
+  };
+  // A different picture or video each time: a counter in its padding.
+  const auto numbered = [](std::string bytes, std::size_t at, int n) {
+    const auto digits = std::to_string(n);
+    std::copy(digits.begin(), digits.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    return bytes;
+  };
+  const std::string picture = jpegBytes(1024 * 1024);
+  const std::string video = mp4Bytes(4 * 1024 * 1024);
+  const auto content = [&](const std::string& name, int n) {
+    return name == "liveness.mp4" ? numbered(video, video.size() - 64, n) : numbered(picture, 8, n);
+  };
+
+  std::vector<Lead> leads;
+  for (int i = 0; i < 6; ++i) {
+    const auto data = signIn("0011990005" + std::to_string(10 + i), "09123450" + std::to_string(10 + i));
+    Lead lead{data["jwt"].get<std::string>(), data["id"].get<long long>(),
+              i < 2 ? "front.jpg" : i < 4 ? "back.jpg" : "liveness.mp4"};
+    httplib::Client client("127.0.0.1", port);
+    client.Post(base + "un-selected/special-account", {{"Authorization", "Bearer " + lead.token}}, "", "application/json");
+    ASSERT_TRUE(send(lead, "front.jpg", content("front.jpg", 0)));
+    ASSERT_TRUE(send(lead, "back.jpg", content("back.jpg", 0)));
+    if (lead.file == "liveness.mp4") ASSERT_TRUE(send(lead, "liveness.mp4", content("liveness.mp4", 0)));
+    leads.push_back(lead);
+  }
+
+  std::mt19937 random(20261220);
+  for (int round = 0; round < 4; ++round) {
+    std::atomic<bool> killed{false};
+    std::vector<std::thread> uploaders;
+    for (const auto& lead : leads) {
+      uploaders.emplace_back([&, lead, round] {
+        for (int n = 1; !killed; ++n) send(lead, lead.file, content(lead.file, round * 100000 + n));
+      });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300 + random() % 500));
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    killed = true;
+    for (auto& uploader : uploaders) uploader.join();
+
+    port = portIn(launch(options));
+    ASSERT_GT(port, 0);
+    for (const auto& lead : leads) {
+      for (const std::string name : {"front.jpg", "back.jpg", "liveness.mp4"}) {
+        if (name == "liveness.mp4" && lead.file != name) continue;
+        const auto file = stateDir_ / "uploads" / std::to_string(lead.id) / name;
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        EXPECT_EQ(sent[std::to_string(lead.id) + "/" + name].count(std::hash<std::string>{}(bytes.str())), 1u)
+            << "round " << round << ": " << file << " is not a file that was sent (" << bytes.str().size() << " bytes)";
+      }
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(stateDir_ / "uploads")) {
+      EXPECT_NE(entry.path().extension(), ".part") << "a half-written copy survived the restart";
+    }
+  }
+}
+
 TEST_F(BackendExecutable, RefusesUnsafeOrUnknownOptions) {
   for (const auto& options : std::vector<std::vector<std::string>>{
            {"--fixed-otp", "123456"}, {"--bogus"}, {"--port"}, {"--cards", "4"}, {"--scenario", "x=explode"},
-           {"--otp-issue-limit", "0"}, {"--otp-issue-window", "0"}, {"--listen-backlog", "0"}}) {
+           {"--otp-issue-limit", "0"}, {"--otp-issue-window", "0"}, {"--listen-backlog", "0"}, {"--workers", "0"},
+           {"--max-state-bytes", "0"}, {"--lead-ttl", "0"}}) {
     launch(options);
     EXPECT_EQ(finish(), 2) << options[0];
   }

@@ -76,8 +76,60 @@ TEST_F(BackendRegistration, OtherPhoneOnRecordAsksAndUpdatePhoneReplacesIt) {
   EXPECT_EQ(updated["code"], "LEAD-01");
   EXPECT_EQ(updated["data"]["phoneT24"], "0922222222");
   // The resend goes through register with the new number: it must no longer ask.
-  EXPECT_EQ(registerApplicant("001199000123", "0922222222")["code"], "LEAD-01");
+  const auto resent = registerApplicant("001199000123", "0922222222");
+  EXPECT_EQ(resent["code"], "LEAD-01");
+  ASSERT_EQ(confirm("001199000123", "0922222222", resent["data"]["sessionToConfirmed"]).parsed()["code"], "OTP-00");
   EXPECT_EQ(registerApplicant("001199000123", "0911111111")["code"], "LEAD-02");
+}
+
+// Knowing an ID number is not enough to take over its application: the phone on record
+// changes only when the new phone's code is confirmed, and then the lead starts again, so
+// the new phone sees nothing gathered under the old one and the old phone's token is void.
+TEST_F(BackendRegistration, AChangedPhoneStartsTheLeadAgainOnceItsCodeIsConfirmed) {
+  const std::string pid = "079195000002", owner = "0912345678", other = "0987654321";
+  const auto ownerToken = signIn(pid, owner);
+  completeUpTo(ownerToken, "4-2");
+  const auto uploads = stateDir_ / "uploads";
+  const auto leadId = get(std::string(kPrivate) + "get-lead", ownerToken).parsed()["data"]["id"].get<int>();
+  ASSERT_TRUE(std::filesystem::exists(uploads / std::to_string(leadId) / "front.jpg"));
+  const auto ownersPendingCode = registerApplicant(pid, owner)["data"]["sessionToConfirmed"].get<std::string>();
+
+  const auto change = registerApplicant(pid, other, kUpdatePhone);
+  ASSERT_EQ(change["code"], "LEAD-01");
+  EXPECT_EQ(confirm(pid, other, change["data"]["sessionToConfirmed"], "000000").parsed()["code"], "OTP-01");
+  // Nothing changed yet: the owner goes on and is still asked for nothing.
+  EXPECT_EQ(get(std::string(kPrivate) + "get-lead", ownerToken).parsed()["data"]["phone"], owner);
+  EXPECT_EQ(registerApplicant(pid, owner)["code"], "LEAD-01");
+
+  const auto resent = registerApplicant(pid, other);
+  ASSERT_EQ(resent["code"], "LEAD-01") << "a resend for the waiting change";
+  const auto confirmed = confirm(pid, other, resent["data"]["sessionToConfirmed"]).parsed();
+  ASSERT_EQ(confirmed["code"], "OTP-00") << confirmed.dump();
+  EXPECT_EQ(confirmed["data"]["lastStep"], "1");
+  EXPECT_EQ(confirmed["data"]["type"], "NORMAL");
+  const auto newToken = confirmed["data"]["jwt"].get<std::string>();
+
+  const auto lead41 = get(std::string(kPrivate) + "get-lead", newToken).parsed()["data"];
+  EXPECT_EQ(lead41["phone"], other);
+  EXPECT_EQ(lead41["fullName"], "");
+  EXPECT_EQ(lead41["residentialAddress"], "");
+  const auto lead42 = get(std::string(kPrivate) + "leadInfo", newToken).parsed()["data"];
+  EXPECT_EQ(lead42["answerQuestion"], "");
+  EXPECT_EQ(lead42["userNameRegisterIxo"], "");
+  EXPECT_FALSE(std::filesystem::exists(uploads / std::to_string(leadId)));
+  EXPECT_EQ(post(std::string(kPrivate) + "registerOTP", "", newToken).parsed()["code"], "LEAD-11");
+
+  // The old phone's token and its pending code are void; that phone is now the other one.
+  EXPECT_EQ(get(std::string(kPrivate) + "get-lead", ownerToken).status, 401);
+  EXPECT_NE(confirm(pid, owner, ownersPendingCode).parsed()["code"], "OTP-00");
+  EXPECT_EQ(registerApplicant(pid, owner)["code"], "LEAD-02");
+}
+
+// The bank's number for an existing customer changes only at a branch.
+TEST_F(BackendRegistration, UpdatePhoneLeavesTheBanksNumberAsItIs) {
+  const auto changed = registerApplicant("001088000009", "0987000001", kUpdatePhone);
+  EXPECT_EQ(changed["code"], "LEAD-09");
+  EXPECT_EQ(changed["data"]["phoneT24"], "0912345009");
 }
 
 TEST_F(BackendRegistration, BadInputIsRefusedClearlyAndStoresNothing) {

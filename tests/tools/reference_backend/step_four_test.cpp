@@ -1,5 +1,7 @@
 #include "backend_fixture.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -181,7 +183,19 @@ TEST_F(BackendStepFour, AdditionalInformationIsCheckedThenStored) {
   auto badGender = fourPointOneBody();
   badGender["gender"] = "";
   EXPECT_EQ(postJson(kFourOne, badGender, token_).parsed()["code"], "INF-01");
+  // The names go to the account as written: they must be those of the codes.
+  auto wrongName = fourPointOneBody();
+  wrongName["residentialDistrict"] = "Quận Ba Đình";
+  EXPECT_EQ(postJson(kFourOne, wrongName, token_).parsed()["code"], "INF-03");
+  auto longStreet = fourPointOneBody();
+  longStreet["residentialAddress"] = std::string(5'000, 'a');
+  const auto tooLong = postJson(kFourOne, longStreet, token_).parsed();
+  EXPECT_EQ(tooLong["code"], "REQ-06");
+  EXPECT_NE(tooLong["message"].get<std::string>().find("residentialAddress"), std::string::npos);
+  auto longestStreet = fourPointOneBody();
+  longestStreet["residentialAddress"] = "Số " + std::string(197, 'a');  // 200 characters, "ố" is two bytes
 
+  ASSERT_EQ(postJson(kFourOne, longestStreet, token_).parsed()["status"], "SUCCESS");
   ASSERT_EQ(postJson(kFourOne, fourPointOneBody(), token_).parsed()["status"], "SUCCESS");
   const auto lead = get(kGetLead, token_).parsed()["data"];
   EXPECT_EQ(lead["residentialWard"], "Phường Dịch Vọng");
@@ -204,6 +218,32 @@ TEST_F(BackendStepFour, ServicesAreCheckedAndTheSecurityAnswerIsKeptEncrypted) {
     body[c.key] = c.value;
     EXPECT_EQ(postJson(kFourTwo, body, token_).parsed()["code"], c.code) << c.key;
   }
+  // E-mail texts that used to drive a regular expression through one stack frame per
+  // character (about 27 500 characters crashed it): a body that long is refused by its size,
+  // a shorter text by the member's limit, and the rest take one pass.
+  struct Email {
+    std::string text;
+    int http;
+    const char* code;
+  };
+  for (const auto& [email, http, code] : std::vector<Email>{
+           {std::string(27'500, 'a') + "@example.vn", 413, "REQ-413"},
+           {std::string(10'000, 'a') + "@example.vn", 200, "REQ-06"},
+           {"a@" + std::string(250, 'b'), 200, "SVC-03"},
+           {std::string(120, 'a') + "@" + std::string(60, 'b') + "." + std::string(60, 'c'), 200, "SVC-00"},
+           {"binh@example..vn", 200, "SVC-03"},
+           {"binh tran@example.vn", 200, "SVC-03"},
+           {"binh@@example.vn", 200, "SVC-03"}}) {
+    auto body = fourPointTwoBody();
+    body["emailRegisterIxo"] = email;
+    const auto reply = postJson(kFourTwo, body, token_);
+    ASSERT_EQ(reply.status, http) << email.size();
+    EXPECT_EQ(reply.parsed()["code"], code) << email.substr(0, 40);
+  }
+  auto wrongWard = fourPointTwoBody();
+  wrongWard["receiveAtHomeWards"] = "Phường Quan Hoa";
+  EXPECT_EQ(postJson(kFourTwo, wrongWard, token_).parsed()["code"], "SVC-07");
+
   auto noCard = fourPointTwoBody();
   noCard["isRegisterCard"] = false;
   noCard["cardRegister"] = "";
@@ -274,6 +314,27 @@ TEST_F(BackendStepFour, FinalOtpOpensTheAccountWithACompleteFinishRecord) {
   // The account is open: the same ID number is now an existing customer.
   const auto again = registerApplicant("079195000002", "0912345678");
   EXPECT_EQ(confirm("079195000002", "0912345678", again["data"]["sessionToConfirmed"]).parsed()["code"], "LEAD-04");
+}
+
+// The code and the opening are one write: a failure in between leaves the code usable.
+TEST_F(BackendStepFour, TheFinalCodeIsUsedUpOnlyTogetherWithTheOpening) {
+  completeUpTo(token_, "4-2");
+  const auto session = post(std::string(kPrivate) + "registerOTP", "", token_).parsed()["data"]["sessionToConfirmed"];
+  const auto db = config_.stateDir / "reference_backend.sqlite";
+  const auto sql = [&](const char* statement) {
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+    sqlite3_busy_timeout(handle, 5000);
+    EXPECT_EQ(sqlite3_exec(handle, statement, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(handle);
+    sqlite3_close(handle);
+  };
+  sql("CREATE TRIGGER opening_fails BEFORE UPDATE OF status ON leads WHEN NEW.status = 'COMPLETED' "
+      "BEGIN SELECT RAISE(ABORT, 'disk gone'); END;");
+  const auto failed = postJson(kFinalConfirm, {{"sessionToConfirmed", session}, {"otp", kOtp}}, token_);
+  EXPECT_EQ(failed.status, 500) << failed.body;
+  sql("DROP TRIGGER opening_fails;");
+  const auto opened = postJson(kFinalConfirm, {{"sessionToConfirmed", session}, {"otp", kOtp}}, token_);
+  EXPECT_EQ(opened.parsed()["code"], "FIN-00") << opened.body;
 }
 
 TEST_F(BackendStepFour, ContractAndHelpPagesAreHtml) {

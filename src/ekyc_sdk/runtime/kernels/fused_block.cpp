@@ -1,13 +1,15 @@
 #include "ekyc_sdk/runtime/kernels/fused_block.h"
 
 #include "ekyc_sdk/runtime/kernels/activation.h"
+#include "ekyc_sdk/runtime/kernels/fused_block_rows.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
-#define EKYC_FUSED_BLOCK 1
+#define EKYC_FUSED_BLOCK_AVX2 1
 #endif
 
 // pthreadpool hands work to its threads through code ThreadSanitizer does not see; the
@@ -23,7 +25,11 @@
 
 namespace ekyc_sdk::runtime {
 
-#ifdef EKYC_FUSED_BLOCK
+using fused_block::BlockData;
+using fused_block::BlockShape;
+using fused_block::RowLoops;
+
+#ifdef EKYC_FUSED_BLOCK_AVX2
 // The row loops are built for AVX2 with FMA (lambdas included); the factory below only
 // builds the kernel on a CPU that has both.
 #pragma GCC push_options
@@ -31,28 +37,6 @@ namespace ekyc_sdk::runtime {
 namespace {
 
 constexpr int kLanes = 8;
-constexpr int kMaxChannels = 64;
-
-struct BlockShape {
-  int height = 0;
-  int width = 0;
-  int channels = 0;     // in, and through the depthwise step
-  int outChannels = 0;  // after the 1 x 1 step
-};
-
-// Everything one row needs; the weights are laid out for the row loops at build time.
-struct BlockData {
-  BlockShape shape;
-  const float* input = nullptr;
-  const float* residual = nullptr;
-  float* output = nullptr;
-  std::vector<float> depthwise;       // [3][3][channels]
-  std::vector<float> depthwiseBias;   // [channels]
-  std::vector<float> pointwise;       // [channels][outChannels]: one output row per input channel
-  std::vector<float> pointwiseBias;   // [outChannels]
-  float low = 0;
-  float high = 0;
-};
 
 // One output row of the depthwise step into `row` ([width][channels]). The border
 // pixels skip the taps outside the image; the others take all nine. Taps are summed
@@ -187,12 +171,30 @@ __attribute__((target("avx2,fma"))) void pointwiseRow(const BlockData& d, const 
   }
 }
 
+}  // namespace
 #pragma GCC pop_options
+#endif
+
+namespace {
+
+// The AVX2 loops where the CPU has AVX2 and FMA (none otherwise: there XNNPACK's three
+// operators beat the portable loops without FMA); the portable loops on other targets, or
+// wherever the caller asks for them.
+std::optional<RowLoops> rowLoopsFor(FusedBlockPath path) {
+  if (path == FusedBlockPath::portable) return fused_block::portableRowLoops();
+#ifdef EKYC_FUSED_BLOCK_AVX2
+  static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  if (!supported) return std::nullopt;
+  return RowLoops{depthwiseRow, pointwiseRow};
+#else
+  return fused_block::portableRowLoops();
+#endif
+}
 
 class FusedResidualBlock : public Kernel {
  public:
-  FusedResidualBlock(BlockData data, pthreadpool_t threadpool)
-      : _data(std::move(data)), _threadpool(threadpool) {
+  FusedResidualBlock(BlockData data, RowLoops loops, pthreadpool_t threadpool)
+      : _data(std::move(data)), _loops(loops), _threadpool(threadpool) {
     _tasks = _threadpool == nullptr ? 1 : static_cast<int>(pthreadpool_get_threads_count(_threadpool));
     _tasks = std::clamp(_tasks, 1, _data.shape.height);
     _rows.assign(static_cast<std::size_t>(_tasks) * static_cast<std::size_t>(_data.shape.width) *
@@ -227,13 +229,14 @@ class FusedResidualBlock : public Kernel {
     const int begin = static_cast<int>(task * static_cast<std::size_t>(s.height) / static_cast<std::size_t>(_tasks));
     const int end = static_cast<int>((task + 1) * static_cast<std::size_t>(s.height) / static_cast<std::size_t>(_tasks));
     for (int y = begin; y < end; ++y) {
-      depthwiseRow(_data, y, row);
+      _loops.depthwise(_data, y, row);
       const std::size_t at = static_cast<std::size_t>(y) * outRowFloats;
-      pointwiseRow(_data, row, _data.residual + at, _data.output + at);
+      _loops.pointwise(_data, row, _data.residual + at, _data.output + at);
     }
   }
 
   BlockData _data;
+  RowLoops _loops;
   pthreadpool_t _threadpool;
   int _tasks = 1;
   std::vector<float> _rows;
@@ -250,15 +253,18 @@ int readersOf(const Graph& graph, int index, std::size_t except) {
   return readers;
 }
 
-bool isChannelCount(int channels) { return channels > 0 && channels % kLanes == 0 && channels <= kMaxChannels; }
+bool isChannelCount(int channels) {
+  return channels > 0 && channels % fused_block::kChannelStep == 0 && channels <= fused_block::kMaxChannels;
+}
 
 }  // namespace
 
 std::unique_ptr<Kernel> createFusedResidualBlock(const Graph& graph, std::size_t first,
                                                  const std::vector<const float*>& readable,
-                                                 const std::vector<float*>& writable, pthreadpool_t threadpool) {
-  static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  if (!supported || first + kFusedBlockOps > graph.ops.size()) return nullptr;
+                                                 const std::vector<float*>& writable, pthreadpool_t threadpool,
+                                                 FusedBlockPath path) {
+  const std::optional<RowLoops> loops = rowLoopsFor(path);
+  if (!loops || first + kFusedBlockOps > graph.ops.size()) return nullptr;
   const GraphOp& dw = graph.ops[first];
   const GraphOp& pw = graph.ops[first + 1];
   const GraphOp& add = graph.ops[first + 2];
@@ -321,16 +327,7 @@ std::unique_ptr<Kernel> createFusedResidualBlock(const Graph& graph, std::size_t
     data.pointwiseBias.assign(bias, bias + outChannels);
   }
   std::tie(data.low, data.high) = activationRange(add.activation);
-  return std::make_unique<FusedResidualBlock>(std::move(data), threadpool);
+  return std::make_unique<FusedResidualBlock>(std::move(data), *loops, threadpool);
 }
-
-#else
-
-std::unique_ptr<Kernel> createFusedResidualBlock(const Graph&, std::size_t, const std::vector<const float*>&,
-                                                 const std::vector<float*>&, pthreadpool_t) {
-  return nullptr;
-}
-
-#endif
 
 }  // namespace ekyc_sdk::runtime
