@@ -11,12 +11,13 @@ ctest --preset asan -j "$jobs"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan
 ctest --preset tsan -j "$jobs"
-# A 30 s smoke run of each Qt-side fuzz target (replies, scenario files) on its committed seeds;
+# A 30 s smoke run of each fuzz target (replies, scenario files, the backend's upload readers) on its committed seeds;
 # new inputs go to a scratch folder.
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target reply_decoding_fuzzer scenario_reader_fuzzer
+cmake --build --preset fuzz --target reply_decoding_fuzzer scenario_reader_fuzzer upload_parsers_fuzzer
 for target in src/apis/fuzz/reply_decoding_fuzzer:src/apis/fuzz/corpus \
-              tools/flow_runner/fuzz/scenario_reader_fuzzer:tools/flow_runner/fuzz/corpus; do
+              tools/flow_runner/fuzz/scenario_reader_fuzzer:tools/flow_runner/fuzz/corpus \
+              tools/reference_backend/fuzz/upload_parsers_fuzzer:tools/reference_backend/fuzz/corpus; do
   scratch="$(mktemp -d)"
   "build/fuzz/${target%%:*}" -max_total_time=30 -print_final_stats=1 "$scratch" "${target#*:}"
   rm -rf "$scratch"

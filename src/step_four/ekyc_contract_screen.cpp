@@ -20,6 +20,7 @@ QCoro::Task<> showWhenTrusted(QPointer<EKycContractState> state, QString url) {
   if (!state) co_return;  // the screen is gone
   if (refusal) {
     appLog(QStringLiteral("CONTRACT: the backend's page is not trusted; the contract is not shown"));
+    state->pageLoaded(false, QString());  // says so in the box, with "Thử lại"
     co_return;
   }
   state->showContract(url);
@@ -36,9 +37,14 @@ QString EKycContractState::contractUrlOf(const QString& baseUrl, const QString& 
 void EKycContractState::loadBaseUrl() {
   const QString baseUrl = ApiHelper::getUrl();
   const QString token = ApiHelper::getJWT();
-  // Without either the box stays empty.
+  // Without either there is no page to show, and the box says so.
   if (baseUrl.isEmpty() || token.isEmpty()) {
     appLog(QStringLiteral("CONTRACT: no base address or no token; the contract is not shown"));
+    _contractUrl.clear();
+    _isLoadedContractUrl = false;
+    _problem = QString::fromUtf8(token.isEmpty() ? kNoToken : kLoadFailed);
+    _canRetry = !token.isEmpty();
+    emit contractUrlChanged();
     return;
   }
   const QString url = contractUrlOf(baseUrl, token);
@@ -52,6 +58,8 @@ void EKycContractState::loadBaseUrl() {
 void EKycContractState::showContract(const QString& url) {
   _contractUrl = url;
   _isLoadedContractUrl = true;
+  _problem.clear();
+  _canRetry = false;
   emit contractUrlChanged();
 }
 
@@ -61,7 +69,16 @@ void EKycContractState::agree() { ScreenContext::of(_navigator, this).close(); }
 
 void EKycContractState::pageLoaded(bool succeeded, const QString& title) {
   appLog(succeeded ? QStringLiteral("CONTRACT: page loaded: ") + title : QStringLiteral("CONTRACT: the page did not load"));
+  if (succeeded) return;
+  // The view goes; the message and "Thử lại" take its place (nothing is drawn over a
+  // native web view).
+  _isLoadedContractUrl = false;
+  _problem = QString::fromUtf8(kLoadFailed);
+  _canRetry = true;
+  emit contractUrlChanged();
 }
+
+void EKycContractState::retry() { loadBaseUrl(); }
 
 Route makeContractRoute(Navigator& navigator) {
   Route route;

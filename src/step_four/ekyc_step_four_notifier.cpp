@@ -32,6 +32,22 @@ void logFailure(const char* what, const std::exception& error) {
 
 QString yesNo(bool value) { return value ? QStringLiteral("Yes") : QStringLiteral("No"); }
 
+// Three records of one kind: `base` as it was, `mine` after local changes, `theirs` as it is
+// now elsewhere. Every member changed in `mine` keeps its value; the others take `theirs`.
+template <class Record>
+Record keepChanges(const Record& base, const Record& mine, const Record& theirs) {
+  const json_fields::Json before = base.toJson();
+  const json_fields::Json changed = mine.toJson();
+  json_fields::Json merged = theirs.toJson();
+  for (auto it = merged.begin(); it != merged.end(); ++it) {
+    const auto own = changed.find(it.key());
+    if (own == changed.end()) continue;
+    const auto old = before.find(it.key());
+    if (old == before.end() || *old != *own) it.value() = *own;
+  }
+  return Record::fromJson(merged);
+}
+
 }  // namespace
 
 EKycStepFourNotifier::EKycStepFourNotifier(NotifierRegistry& registry) : _registry(registry) {}
@@ -76,34 +92,62 @@ QCoro::Task<void> EKycStepFourNotifier::loadProvinceTrees() {
   _provinceInfosHasBrannch = std::move(withBranches.data.provinceInfos);
 }
 
+FourPointOneRequestModel EKycStepFourNotifier::fourPointOneRequestFrom(const LeadInfoData41& d) {
+  FourPointOneRequestModel request;
+  request.gender = d.gender;
+  request.isUSCitizen = false;  // always asked afresh
+  request.residentialProvince = d.residentialProvince;
+  request.residentialProvinceCode = d.residentialProvinceCode;
+  request.residentialDistrict = d.residentialDistrict;
+  request.residentialDistrictCode = d.residentialDistrictCode;
+  request.residentialWard = d.residentialWard;
+  request.residentialWardCode = d.residentialWardCode;
+  request.residentialAddress = d.residentialAddress;
+  request.isUseCurAddress = d.isUseCurAddress;
+  request.currentProvince = d.currentProvince;
+  request.currentDistrict = d.currentDistrict;
+  request.currentWard = d.currentWard;
+  request.currentProvinceCode = d.currentProvinceCode;
+  request.currentDistrictCode = d.currentDistrictCode;
+  request.currentWardCode = d.currentWardCode;
+  request.currentAddress = d.currentAddress;
+  request.uses = d.uses;  // stays empty until the applicant picks a purpose
+  return request;
+}
+
 QCoro::Task<bool> EKycStepFourNotifier::loadLeadInfo41() {
   QPointer<EKycStepFourNotifier> self(this);
   _isLoadedFourPointOne = false;
+  // What the applicant made on the lead loaded before, against that lead as it came.
+  struct Entries {
+    LeadInfoData41 base;
+    LeadInfoData41 lead;
+    FourPointOneRequestModel request;
+    int usesIndex;
+    bool usePermanent;
+  };
+  std::optional<Entries> entries;
+  if (_loadedLead41 && _leadInfoResponseModel41 && _fourPointOneRequestModel) {
+    entries = Entries{*_loadedLead41, _leadInfoResponseModel41->data, *_fourPointOneRequestModel, _selectedUsesIndex,
+                      _usePermantAddressAsCurrentAddress};
+  }
   try {
     LeadInfoResponseModel41 lead = co_await StepFourApi::getLeadInfo41();
     if (!self) co_return false;
-    const LeadInfoData41& d = lead.data;
-    _selectedUsesIndex = usesIndexOf(d.uses);
-    _usePermantAddressAsCurrentAddress = d.isUseCurAddress;
-    FourPointOneRequestModel request;
-    request.gender = d.gender;
-    request.isUSCitizen = false;  // always asked afresh
-    request.residentialProvince = d.residentialProvince;
-    request.residentialProvinceCode = d.residentialProvinceCode;
-    request.residentialDistrict = d.residentialDistrict;
-    request.residentialDistrictCode = d.residentialDistrictCode;
-    request.residentialWard = d.residentialWard;
-    request.residentialWardCode = d.residentialWardCode;
-    request.residentialAddress = d.residentialAddress;
-    request.isUseCurAddress = d.isUseCurAddress;
-    request.currentProvince = d.currentProvince;
-    request.currentDistrict = d.currentDistrict;
-    request.currentWard = d.currentWard;
-    request.currentProvinceCode = d.currentProvinceCode;
-    request.currentDistrictCode = d.currentDistrictCode;
-    request.currentWardCode = d.currentWardCode;
-    request.currentAddress = d.currentAddress;
-    request.uses = d.uses;  // stays empty until the applicant picks a purpose
+    const LeadInfoData41 fresh = lead.data;
+    _selectedUsesIndex = usesIndexOf(fresh.uses);
+    _usePermantAddressAsCurrentAddress = fresh.isUseCurAddress;
+    FourPointOneRequestModel request = fourPointOneRequestFrom(fresh);
+    if (entries) {
+      // A reload (the return from the background) never discards an entry: what the
+      // applicant changed stays, the rest comes from the backend as it stands now.
+      const Entries& e = *entries;
+      lead.data = keepChanges(e.base, e.lead, fresh);
+      request = keepChanges(fourPointOneRequestFrom(e.base), e.request, request);
+      if (e.usesIndex != usesIndexOf(e.base.uses)) _selectedUsesIndex = e.usesIndex;
+      if (e.usePermanent != e.base.isUseCurAddress) _usePermantAddressAsCurrentAddress = e.usePermanent;
+    }
+    _loadedLead41 = fresh;
     _leadInfoResponseModel41 = std::move(lead);
     _fourPointOneRequestModel = std::move(request);
 
@@ -206,7 +250,8 @@ QCoro::Task<void> EKycStepFourNotifier::getDAO() {
     logFailure("the referrer lookup", error);
     co_return;
   }
-  if (_fourPointTwoRequestModel) _fourPointTwoRequestModel->daoCode = code;
+  // The number as it stands now: the applicant may have typed on during the lookup.
+  if (_fourPointTwoRequestModel) _fourPointTwoRequestModel->daoCode = _daoNumber;
   notifyListeners();
 }
 
@@ -378,8 +423,19 @@ FourPointTwoRequestModel EKycStepFourNotifier::fourPointTwoBody() const {
 }
 
 QCoro::Task<void> EKycStepFourNotifier::submitFourPointTwo(ScreenContext context) {
-  if (!validateFourPointTwo(context)) co_return;
+  if (_isLoading) co_return;
   QPointer<EKycStepFourNotifier> self(this);
+  // A referrer typed and followed straight by "Tiếp tục" has had no lookup yet: the field's
+  // text goes through it first, so the code sent is the one on screen.
+  if (!_fourPointTwoRequestModel || _fourPointTwoRequestModel->daoCode != _daoNumber) {
+    setIsLoading(true);
+    co_await getDAO();
+    if (!self) co_return;
+    setIsLoading(false);
+    // A lookup that failed in transit still leaves the code on screen as the one sent.
+    if (_fourPointTwoRequestModel) _fourPointTwoRequestModel->daoCode = _daoNumber;
+  }
+  if (!validateFourPointTwo(context)) co_return;
   const FourPointTwoRequestModel body = fourPointTwoBody();
   EventHelper::registerEvent(QStringLiteral("REGISTER_eKYC_VAS"), QStringLiteral("card_active"), yesNo(body.isRegisterCard));
   EventHelper::registerEvent(QStringLiteral("REGISTER_eKYC_VAS_INSIDER"), QStringLiteral("IDC_issue"),

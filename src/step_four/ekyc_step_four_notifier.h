@@ -131,6 +131,8 @@ class EKycStepFourNotifier : public ChangeNotifier {
   static QString accountTypeOf(const QString& accountNumber);
   // The purpose table's position of a code; any other code (the empty one too) is 0.
   static int usesIndexOf(const QString& code);
+  // The working 4.1 request as a lead's data prefills it.
+  static FourPointOneRequestModel fourPointOneRequestFrom(const LeadInfoData41& data);
   // The step 4.1 body: the permanent street line from the lead, and the permanent address
   // as the current one while the check box is on.
   FourPointOneRequestModel fourPointOneBody() const;
@@ -183,6 +185,7 @@ class EKycStepFourNotifier : public ChangeNotifier {
   std::optional<LeadInfoResponseModel> _leadInfoResponseModel;
   std::optional<std::vector<ProvinceInfos>> _provinceInfos;
   std::optional<LeadInfoResponseModel41> _leadInfoResponseModel41;
+  std::optional<LeadInfoData41> _loadedLead41;  // the lead's data as it came, before any entry
   std::optional<std::vector<ProvinceInfos>> _provinceInfosHasBrannch;
   bool _shouldEnableUserNameRegisterIxo = true;
   QString _errorEmail;

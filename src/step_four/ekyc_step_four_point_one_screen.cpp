@@ -3,27 +3,29 @@
 #include "../app/host/event_helper.h"
 #include "../app/navigation/navigator.h"
 #include "../app/notifier_registry.h"
+#include "../app/platform/camera/app_lifecycle.h"
 #include "../app/screen_routes.h"
 #include "components/choose_address/ekyc_choose_address_state.h"
 #include "components/ekyc_checked_button_model.h"
 #include "ekyc_step_four_notifier.h"
 #include "step_four_purposes.h"
 
-#include <QGuiApplication>
+#include <utility>
 
 namespace ekyc {
 
 EKycStepFourPointOneState::EKycStepFourPointOneState(EKycStepFourNotifier& notifier, Navigator& navigator)
     : _notifier(&notifier), _navigator(&navigator) {
   connect(&notifier, &ChangeNotifier::changed, this, &EKycStepFourPointOneState::sync);
-  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    _wasActive = app->applicationState() == Qt::ApplicationActive;
-    connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-      const bool active = state == Qt::ApplicationActive;
-      if (active && !_wasActive) appReturnedToForeground();
-      _wasActive = active;
-    });
-  }
+  // Only a real trip to the background reloads: the notification shade or a system dialog
+  // (inactive and back) leaves the screen as it is.
+  connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this, [this](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended) {
+      _wasInBackground = true;
+    } else if (state == Qt::ApplicationActive && std::exchange(_wasInBackground, false)) {
+      appReturnedToForeground();
+    }
+  });
   reload();
 }
 
@@ -127,8 +129,9 @@ void EKycStepFourPointOneState::reload() {
 }
 
 void EKycStepFourPointOneState::appReturnedToForeground() {
-  // Only the screen the applicant is looking at reloads.
-  if (_navigator && _navigator->topScreenState() == this) reload();
+  // Only the screen the applicant is looking at reloads; the entries made stay (the
+  // notifier keeps them over the reloaded lead).
+  if (_navigator && _navigator->isUncovered(_navigator->idOfScreenState(this))) reload();
 }
 
 void EKycStepFourPointOneState::sync() {

@@ -62,8 +62,8 @@ class EKycStepFourPointOneState : public QObject {
   // A purpose chosen from the drop-down; a choice without an index does nothing.
   Q_INVOKABLE void choosePurpose(const QVariant& index);
   Q_INVOKABLE void submit();
-  // Shows the loader overlay and loads the data again ("Thử lại", and the return to the
-  // foreground).
+  // Shows the loader overlay and loads the data again ("Thử lại", and the return from the
+  // background).
   Q_INVOKABLE void reload();
   void appReturnedToForeground();
 
@@ -85,7 +85,7 @@ class EKycStepFourPointOneState : public QObject {
   QPointer<EKycChooseAddressState> _currentAddress;
   bool _overlayShown = true;
   bool _loadFailed = false;
-  bool _wasActive = true;
+  bool _wasInBackground = false;
   bool _currentBlockHasTree = false;
 };
 

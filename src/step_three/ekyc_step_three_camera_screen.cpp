@@ -66,7 +66,7 @@ void OnCardValidationCallback::takePicture(const ekyc_sdk::RgbaImage& image, Car
   if (!notifier) return;
   const bool front = _side == CardSide::Front;
   if (image.empty()) {
-    ToastHelper::showError(front ? QStringLiteral("Take picture failed") : QStringLiteral("Lỗi khi chụp ảnh"));
+    ToastHelper::showError(QString::fromUtf8(EKycStepThreeCameraState::kPictureFailed));
     return;
   }
   if (!isValid) {
@@ -110,7 +110,9 @@ EKycStepThreeCameraState::EKycStepThreeCameraState(NotifierRegistry& notifiers, 
   _lifecycle = new CameraLifecycleHook([this] { disposeCamera(); },
                                        [this] {
                                          // A review on top keeps the camera closed until it closes.
-                                         if (_navigator && _navigator->topScreenState() == this) onPushNavigatorBack();
+                                         if (_navigator && _navigator->isUncovered(_navigator->idOfScreenState(this))) {
+                                           onPushNavigatorBack();
+                                         }
                                        },
                                        this);
   if (_cameras.empty()) {
@@ -264,7 +266,7 @@ void EKycStepThreeCameraState::takePicture() {
   try {
     _cardValidation->detect(*frame);
   } catch (const std::exception& error) {
-    ToastHelper::showError(QStringLiteral("Error occured while taking picture: ") + QString::fromUtf8(error.what()));
+    ToastHelper::showError(QString::fromUtf8(kPictureFailed) + QStringLiteral(": ") + QString::fromUtf8(error.what()));
   }
 }
 

@@ -46,6 +46,10 @@ class EKycStepThreeCameraState : public QObject {
   Q_PROPERTY(double previewAspectRatio READ previewAspectRatio NOTIFY cameraChanged)
   Q_PROPERTY(int selectedCameraIndex READ selectedCameraIndex NOTIFY cameraChanged)
   Q_PROPERTY(bool canSwitchCamera READ canSwitchCamera CONSTANT)
+  // The card window on screen: where the engine's mask lies, from the same numbers.
+  Q_PROPERTY(double maskLeft READ maskLeft CONSTANT)
+  Q_PROPERTY(double maskTop READ maskTop CONSTANT)
+  Q_PROPERTY(double maskHeight READ maskHeight CONSTANT)
   Q_PROPERTY(QObject* notifier READ notifierObject CONSTANT)
   Q_PROPERTY(bool showsCapturedImage READ showsCapturedImage NOTIFY viewChanged)
   Q_PROPERTY(QString capturedImageUrl READ capturedImageUrl NOTIFY viewChanged)
@@ -57,6 +61,8 @@ class EKycStepThreeCameraState : public QObject {
   static constexpr double kMaskLeft = 16;
   static constexpr double kMaskTop = 210;
   static constexpr double kMaskHeight = 228;
+  // The toast of a capture that gave no picture, on both sides.
+  static constexpr const char* kPictureFailed = "Lỗi khi chụp ảnh";
   static constexpr const char* kCameraFailedMessage =
       "Không thể mở camera, vui lòng kiểm tra quyền truy cập camera";
 
@@ -84,6 +90,9 @@ class EKycStepThreeCameraState : public QObject {
   bool hasFrame() const { return static_cast<bool>(_vididCameraImage); }
   const ekyc_sdk::SdkConfig* sdkConfig() const { return _sdkConfig.get(); }
   ekyc_sdk::CardValidation* cardValidation() const { return _cardValidation.get(); }
+  double maskLeft() const { return kMaskLeft; }
+  double maskTop() const { return kMaskTop; }
+  double maskHeight() const { return kMaskHeight; }
 
   // The first build: the engine configuration for a screen of this size, and the engine.
   Q_INVOKABLE void initVididSDK(double screenWidth, double screenHeight);
@@ -124,6 +133,10 @@ class EKycStepThreeCameraState : public QObject {
   OnCardValidationCallback _callback;
   std::unique_ptr<ekyc_sdk::CardValidation> _cardValidation;
   CameraLifecycleHook* _lifecycle = nullptr;
+
+ public:
+  // The engine's callback, as the engine calls it.
+  OnCardValidationCallback& validationCallback() { return _callback; }
 };
 
 Route makeStepThreeCameraRoute(NotifierRegistry& notifiers, Navigator& navigator, CardSide side);

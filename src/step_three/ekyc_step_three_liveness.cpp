@@ -19,6 +19,7 @@
 #include "liveness_executor.h"
 
 #include <QCoro/QCoroTimer>
+#include <QFile>
 
 namespace ekyc {
 
@@ -31,6 +32,7 @@ LivenessTimings& timingStore() {
   return timings;
 }
 
+const char* const kFirstMessage = "Vui lòng đưa mặt vào khung hình";
 const char* const kDefaultVideoError = "Không nhận diện được khuôn mặt, vui lòng thử lại";
 
 struct LivenessVerdict {
@@ -61,10 +63,6 @@ QString stepMessage(int step) {
   }
 }
 
-QCoro::Task<void> sleepMs(int milliseconds) {
-  if (milliseconds > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(milliseconds));
-}
-
 }  // namespace
 
 void EKycStepThreeLiveness::setTimingsForTest(LivenessTimings timings) { timingStore() = std::move(timings); }
@@ -83,8 +81,20 @@ EKycStepThreeLiveness::EKycStepThreeLiveness(NotifierRegistry& notifiers, Naviga
   connect(_notifier, &ChangeNotifier::changed, this, &EKycStepThreeLiveness::viewChanged);
   _timer.setInterval(timings().countdownTickMs);
   connect(&_timer, &QTimer::timeout, this, &EKycStepThreeLiveness::tick);
-  // The app leaving the foreground takes the camera; coming back opens it again.
-  _lifecycleHook = new CameraLifecycleHook([this] { _disposeCamera(); }, [this] { openCameraAtIndex(); }, this);
+  // Leaving the foreground takes the camera at once; the way back and every change of the
+  // stack are looked at once the event loop is free.
+  connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this, [this](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) {
+      scheduleCameraRefresh();
+    } else {
+      refreshCamera();
+    }
+  });
+  connect(&navigator, &Navigator::depthChanged, this, &EKycStepThreeLiveness::scheduleCameraRefresh);
+  // The notifier outlives video screens: a new one starts from a clean state, not from what
+  // the last one showed ("Đang xử lý video" and its progress ring).
+  _notifier->clearData();
+  _notifier->setLivenessMessage(QString::fromUtf8(kFirstMessage));
   initVididSDK();
   QTimer::singleShot(timings().openDelayMs, this, [this] { _resetState(); });
 }
@@ -94,12 +104,10 @@ EKycStepThreeLiveness::~EKycStepThreeLiveness() {
   _buttonThrottler.dispose();
   _stepMessageThrottler.dispose();
   _timer.stop();
-  // The validator's workers run on until the flow ends; nothing of this screen hears them.
-  if (_faceValidation) {
-    _faceValidation->onFaceDetection = {};
-    _faceValidation->onFaceLiveness = {};
-    if (_notifier) _notifier->keepValidatorUntilFlowEnds(std::move(_faceValidation));
-  }
+  // Nothing reaches the validator once its screen is gone: its workers end after the frame
+  // in hand, each keeping its own share of the models until then, and late replies find
+  // its port closed.
+  _faceValidation.reset();
 }
 
 QObject* EKycStepThreeLiveness::notifierObject() const { return _notifier.data(); }
@@ -140,18 +148,21 @@ void EKycStepThreeLiveness::initVididSDK() {
   _isSdkInitialised = true;
 }
 
-QCoro::Task<void> EKycStepThreeLiveness::_resetState() {
-  QPointer<EKycStepThreeLiveness> self(this);
-  co_await sleepMs(timings().resetDelayMs);
-  if (!self || !_notifier) co_return;
-  _step = 0;
-  openCameraAtIndex();
-  _notifier->clearData();
-  _notifier->setLivenessMessage(QStringLiteral("Vui lòng đưa mặt vào khung hình"));
-  _notifier->setSaptureButtonState(Notifier::kDisabled);
-  _timer.stop();
-  _countdown = kCountdownStart;
-  emit viewChanged();
+void EKycStepThreeLiveness::_resetState() {
+  // A timer of this screen's, not a suspended coroutine: a screen closed meanwhile takes
+  // its wait with it.
+  QTimer::singleShot(timings().resetDelayMs, this, [this] {
+    if (!_notifier) return;
+    _step = 0;
+    _wantsCamera = true;
+    if (holdsTheScreen()) openCameraAtIndex();
+    _notifier->clearData();
+    _notifier->setLivenessMessage(QString::fromUtf8(kFirstMessage));
+    _notifier->setSaptureButtonState(Notifier::kDisabled);
+    _timer.stop();
+    _countdown = kCountdownStart;
+    emit viewChanged();
+  });
 }
 
 void EKycStepThreeLiveness::openCameraAtIndex() {
@@ -175,8 +186,9 @@ QCoro::Task<void> EKycStepThreeLiveness::onNewCameraSelected(CameraDescription c
   _cameraController = AppConfig::instance().getCameraController(camera);
   CameraController* controller = _cameraController.get();
   connect(controller, &CameraController::changed, this, &EKycStepThreeLiveness::viewChanged);
-  connect(controller, &CameraController::errorOccurred, this, [](const QString& code, const QString& description) {
+  connect(controller, &CameraController::errorOccurred, this, [this](const QString& code, const QString& description) {
     appLog(QStringLiteral("Camera Error ") + code + QStringLiteral(": ") + description);
+    if (_isRecording || _startingRecording) interruptRecording();
   });
   emit viewChanged();
   try {
@@ -198,6 +210,47 @@ QCoro::Task<void> EKycStepThreeLiveness::onNewCameraSelected(CameraDescription c
   }
   _isChangingCamera = false;
   emit viewChanged();
+  // The stack or the app may have changed while the camera opened.
+  scheduleCameraRefresh();
+}
+
+bool EKycStepThreeLiveness::holdsTheScreen() const {
+  return AppLifecycle::instance().state() == Qt::ApplicationActive && _navigator &&
+         _navigator->isUncovered(_navigator->idOfScreenState(this));
+}
+
+void EKycStepThreeLiveness::scheduleCameraRefresh() {
+  if (_refreshQueued) return;
+  _refreshQueued = true;
+  QTimer::singleShot(0, this, &EKycStepThreeLiveness::refreshCamera);
+}
+
+void EKycStepThreeLiveness::refreshCamera() {
+  _refreshQueued = false;
+  if (!_wantsCamera || !holdsTheScreen()) {
+    if (_isRecording || _startingRecording) {
+      interruptRecording();
+    } else if (_cameraController) {
+      _disposeCamera();
+    }
+    return;
+  }
+  if (!_cameraController && !_isChangingCamera) openCameraAtIndex();
+}
+
+void EKycStepThreeLiveness::interruptRecording() {
+  _timer.stop();
+  _isRecording = false;
+  _startingRecording = false;
+  _countdown = kCountdownStart;
+  _step = 0;
+  // The release drops the unfinished file.
+  _disposeCamera();
+  setButtonState(Notifier::kDisabled);
+  setMessage(QString::fromUtf8(kFirstMessage));
+  ToastHelper::showError(QString::fromUtf8(kRecordingInterrupted));
+  emit viewChanged();
+  scheduleCameraRefresh();
 }
 
 void EKycStepThreeLiveness::_disposeCamera() {
@@ -269,14 +322,16 @@ QCoro::Task<void> EKycStepThreeLiveness::startVideoRecording() {
     co_await controller->startVideoRecording();
   } catch (const CameraException& error) {
     appLog(QStringLiteral("Camera Error ") + QString::fromUtf8(error.what()));
-    if (self) {
+    // An interruption meanwhile has said why already.
+    if (self && _startingRecording) {
       _startingRecording = false;
       ToastHelper::showError(QStringLiteral("Lỗi, không quay được video"));
     }
     co_return;
   }
-  if (!self) co_return;
+  if (!self || !_startingRecording) co_return;
   _startingRecording = false;
+  _isRecording = true;
   if (_failureCount != 0) {
     EventHelper::registerEventOnly(QStringLiteral("REGISTER_eKYC_VIDEO_RETRY"));
   } else {
@@ -313,8 +368,17 @@ QCoro::Task<void> EKycStepThreeLiveness::finishRecording() {
     } catch (const CameraException& error) {
       appLog(QStringLiteral("Camera Error ") + QString::fromUtf8(error.what()));
     }
-    if (!self) co_return;
+    if (!self) {
+      if (!file.isEmpty()) QFile::remove(file);
+      co_return;
+    }
   }
+  // Interrupted while the file was being finished: the interruption has reset the screen.
+  if (!_isRecording) {
+    if (!file.isEmpty()) QFile::remove(file);
+    co_return;
+  }
+  _isRecording = false;
   if (file.isEmpty()) {
     _handleVideoError(QString::fromUtf8(kDefaultVideoError));
     co_return;
@@ -324,7 +388,9 @@ QCoro::Task<void> EKycStepThreeLiveness::finishRecording() {
   CaptureLivenessResponseModel reply;
   try {
     reply = co_await StepThreeApi::uploadLiveness(file);
+    QFile::remove(file);  // read whole before it went; nothing needs it after the upload
   } catch (const ApiError&) {
+    QFile::remove(file);
     // No reply to judge (the request layer has logged why): the applicant may try again,
     // and it counts as no rejection.
     if (self) _handleVideoError(QString::fromUtf8(kDefaultVideoError));
@@ -345,19 +411,13 @@ QCoro::Task<void> EKycStepThreeLiveness::finishRecording() {
 }
 
 void EKycStepThreeLiveness::openStepFourPointOne() {
-  if (!_navigator) return;
-  Route route = _navigator->makeRoute(QString::fromLatin1(route_name::kStepFourPointOne));
-  // Step 4.1 went away (popped, or replaced by a new video screen): the camera comes back.
-  // A callback, not an awaited result: a flow torn down with step 4.1 open leaves nothing waiting.
-  QPointer<EKycStepThreeLiveness> self(this);
-  route.onClosed = [self, closed = std::move(route.onClosed)] {
-    if (closed) closed();
-    if (self) QTimer::singleShot(0, self, [self] { self->openCameraAtIndex(); });
-  };
-  _navigator->push(std::move(route));
+  // When step 4.1 goes away and this screen is on top again, the camera comes back (the
+  // stack is followed); replaced by a new video screen, it is that one's camera.
+  if (_navigator) _navigator->pushNamed(QString::fromLatin1(route_name::kStepFourPointOne));
 }
 
 void EKycStepThreeLiveness::_handleVideoError(const QString& message, int beneathId) {
+  _wantsCamera = false;  // until "Thử lại" resets the screen
   _disposeCamera();
   if (!_navigator) return;
   QPointer<EKycStepThreeLiveness> self(this);
@@ -387,6 +447,12 @@ int EKycStepThreeLiveness::showTooManyAttemptsDialog() {
 }
 
 void EKycStepThreeLiveness::close() {
+  if (_isRecording || _startingRecording) {
+    _timer.stop();
+    _isRecording = false;
+    _startingRecording = false;
+  }
+  _wantsCamera = false;
   _disposeCamera();
   if (!_navigator) return;
   const int routeId = _navigator->idOfScreenState(this);
@@ -395,10 +461,12 @@ void EKycStepThreeLiveness::close() {
 
 void EKycStepThreeLiveness::switchCamera() {
   if (_isChangingCamera || _cameras.size() < 2) return;  // nothing to switch to
+  // The recording was the other camera's.
+  if (_isRecording || _startingRecording) interruptRecording();
   _isCameraReady = false;
   _cameraIndex = _cameraIndex == 0 ? 1 : 0;
   emit viewChanged();
-  openCameraAtIndex();
+  if (_wantsCamera && holdsTheScreen()) openCameraAtIndex();
   if (_faceValidation && _cameraIndex < static_cast<int>(_cameras.size())) {
     _faceValidation->changeCamera(toSdkCamera(_cameras[static_cast<size_t>(_cameraIndex)]));
   }

@@ -15,7 +15,6 @@
 
 namespace ekyc {
 
-class CameraLifecycleHook;
 class EKycStepThreeLivenessNotifier;
 class Navigator;
 class NotifierRegistry;
@@ -43,6 +42,7 @@ class EKycStepThreeLiveness : public QObject {
  public:
   static constexpr int kCountdownStart = 7;
   static constexpr int kTopInset = 173;
+  static constexpr const char* kRecordingInterrupted = "Quay video bị gián đoạn, vui lòng quay lại";
 
   EKycStepThreeLiveness(NotifierRegistry& notifiers, Navigator& navigator);
   ~EKycStepThreeLiveness() override;  // the screen's dispose
@@ -61,6 +61,8 @@ class EKycStepThreeLiveness : public QObject {
   bool isChangingCamera() const { return _isChangingCamera; }
   bool isSdkInitialised() const { return _isSdkInitialised; }
   bool isTimerActive() const { return _timer.isActive(); }
+  // From the start of a recording until its file is in hand.
+  bool isRecording() const { return _isRecording; }
   ekyc_sdk::FaceValidation* faceValidation() const { return _faceValidation.get(); }
   // "ic_capture.png" in state 1, "" in state 4 (the progress ring), "ic_capture_disabled.png" otherwise.
   QString recordIcon() const;
@@ -81,10 +83,18 @@ class EKycStepThreeLiveness : public QObject {
 
  private:
   void initVididSDK();
-  QCoro::Task<void> _resetState();
+  void _resetState();
   QCoro::Task<void> onNewCameraSelected(CameraDescription camera);
   void openCameraAtIndex();
   void _disposeCamera();
+  // Only the video screen on top of the stack, with the app in the foreground, holds a
+  // camera: these follow the stack and the app's state.
+  bool holdsTheScreen() const;
+  void scheduleCameraRefresh();
+  void refreshCamera();
+  // The background, a camera switch or a broken camera ends a recording at once: the
+  // file is dropped and the screen is back where a recording starts.
+  void interruptRecording();
   QCoro::Task<void> startVideoRecording();
   void startTimer();
   QCoro::Task<void> finishRecording();
@@ -113,7 +123,10 @@ class EKycStepThreeLiveness : public QObject {
   QTimer _timer;
   int _countdown = kCountdownStart;
   bool _startingRecording = false;
-  CameraLifecycleHook* _lifecycleHook = nullptr;
+  bool _isRecording = false;
+  // Set by a reset; a rejection's dialog and the close control leave the camera off.
+  bool _wantsCamera = false;
+  bool _refreshQueued = false;
 };
 
 // State of the instruction screen before the video: its actions only.

@@ -4,20 +4,12 @@
 
 #include <QString>
 
-#include <memory>
-#include <vector>
-
-namespace ekyc_sdk {
-class FaceValidation;
-}
 
 namespace ekyc {
 
 class NotifierRegistry;
 
 // Step 3 state of the liveness video: the record button's state and the guidance line.
-// It also keeps the face validators of closed video screens until the flow ends, when
-// their workers are stopped and joined.
 class EKycStepThreeLivenessNotifier : public ChangeNotifier {
   Q_OBJECT
   Q_PROPERTY(int captureButtonState READ captureButtonState NOTIFY changed)
@@ -40,15 +32,10 @@ class EKycStepThreeLivenessNotifier : public ChangeNotifier {
   void setLivenessMessage(const QString& text);
   void clearData();
 
-  // A closed screen's validator: silenced by the screen, destroyed with this notifier.
-  void keepValidatorUntilFlowEnds(std::unique_ptr<ekyc_sdk::FaceValidation> validation);
-  int keptValidators() const { return static_cast<int>(_keptValidators.size()); }
-
  private:
   [[maybe_unused]] NotifierRegistry& _registry;
   int _captureButtonState = kDisabled;
   QString _livenessMessage;
-  std::vector<std::unique_ptr<ekyc_sdk::FaceValidation>> _keptValidators;
 };
 
 }  // namespace ekyc

@@ -97,6 +97,7 @@ void EKycStepThreeNotifier::openReview(const ScreenContext& context, const char*
 QCoro::Task<void> EKycStepThreeNotifier::uploadImageFront(ScreenContext context, ekyc_sdk::RgbaImage image,
                                                           std::function<void()> disposeCamera,
                                                           std::function<void()> onPushNavigatorBack) {
+  const int upload = ++_uploadsBegun;
   setIsLoading(true);
   setCapturedFrontImage(std::move(image));  // encodes it as JPEG
   const QByteArray jpeg = _capturedFrontJpeg;
@@ -108,6 +109,7 @@ QCoro::Task<void> EKycStepThreeNotifier::uploadImageFront(ScreenContext context,
     _captureFrontResponseModel = answer;
     if (!context.isOnStack()) {
       // The camera screen is gone: its reply opens nothing.
+      if (upload != _uploadsBegun) co_return;
       clearCapturedFrontImage();
     } else if (answer.status.compare(QLatin1String("FAIL"), Qt::CaseInsensitive) == 0) {
       clearCapturedFrontImage();
@@ -135,6 +137,7 @@ QCoro::Task<void> EKycStepThreeNotifier::uploadImageFront(ScreenContext context,
 QCoro::Task<void> EKycStepThreeNotifier::uploadImageBack(ScreenContext context, ekyc_sdk::RgbaImage image,
                                                          std::function<void()> disposeCamera,
                                                          std::function<void()> onPushNavigatorBack) {
+  const int upload = ++_uploadsBegun;
   setIsLoading(true);
   setCapturedBackImage(std::move(image));  // encodes it as JPEG
   const QByteArray jpeg = _capturedBackJpeg;
@@ -144,6 +147,7 @@ QCoro::Task<void> EKycStepThreeNotifier::uploadImageBack(ScreenContext context, 
     if (!file) throw ApiError(ApiError::Kind::LocalFile, QStringLiteral("the back picture could not be written"));
     auto answer = co_await StepThreeApi::uploadBack(*file);
     if (!context.isOnStack()) {
+      if (upload != _uploadsBegun) co_return;
       clearCapturedBackImage();
     } else if (answer.status == QLatin1String("FAIL")) {
       clearCapturedBackImage();

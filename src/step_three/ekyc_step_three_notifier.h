@@ -101,6 +101,9 @@ class EKycStepThreeNotifier : public ChangeNotifier {
   bool _isLoading = false;
   std::optional<CaptureFrontResponseModel> _captureFrontResponseModel;
   CardPictureFolder _pictures;
+  // Counts the uploads begun: an answer that comes after its camera screen has gone and a
+  // newer upload has begun leaves that one's marks alone.
+  int _uploadsBegun = 0;
 };
 
 }  // namespace ekyc

@@ -1,10 +1,13 @@
 #include "ekyc_step_two_notifier.h"
 
+#include "../apis/api_error.h"
+#include "../apis/api_helper.h"
 #include "../apis/step_two_api.h"
 #include "../app/host/event_helper.h"
 #include "../app/log.h"
 #include "../app/navigation/step_routing.h"
 #include "../app/notifier_registry.h"
+#include "../components/toast_helper.h"
 #include "../step_one/ekyc_step_one_notifier.h"
 
 #include <QPointer>
@@ -26,9 +29,15 @@ void sendNumberInputEvents(const QString& accountType, const QString& insAdjAcco
   EventHelper::registerEvents(kNumberInputInsAdj, {{kAccountType, insAdjAccountType}, {kAccountLength, length}});
 }
 
+// Logs why a call failed and tells the applicant. A status code other than 200 has had
+// its message from the request layer already; a request that failed in transit, ran out
+// of time or brought an unreadable reply gets the same message here.
 void logFailure(const char* what, const std::exception& error) {
   appLog(QStringLiteral("STEP-TWO: ") + QString::fromLatin1(what) + QStringLiteral(" failed: ") +
          QString::fromUtf8(error.what()));
+  const auto* apiError = dynamic_cast<const ApiError*>(&error);
+  if (apiError && apiError->kind() == ApiError::Kind::HttpStatus) return;
+  ToastHelper::showError(QString::fromUtf8(ApiHelper::kGenericError));
 }
 
 }  // namespace

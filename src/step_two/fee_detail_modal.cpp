@@ -20,6 +20,7 @@ Route makeFeeDetailModalRoute(NotifierRegistry& notifiers, Navigator& navigator)
   route.name = QStringLiteral("FeeDetailModal");
   route.source = QUrl(QStringLiteral("qrc:/ekyc/step_two/qml/FeeDetailModal.qml"));
   route.screenState = new FeeDetailModalState(notifiers.get<FeeDetailModalNotifier>(), navigator);
+  route.seeThrough = true;  // a translucent layer over step 2
   return route;
 }
 

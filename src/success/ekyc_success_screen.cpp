@@ -3,6 +3,7 @@
 #include "../apis/api_helper.h"
 #include "../app/host/host_channels.h"
 #include "../app/notifier_registry.h"
+#include "../app/platform/operating_system.h"
 #include "../app/platform/url_opener.h"
 #include "../app/screen_routes.h"
 #include "../components/toast_helper.h"
@@ -77,7 +78,14 @@ Route makeSuccessRoute(NotifierRegistry& notifiers, const QVariantMap& arguments
   Route route;
   route.name = QString::fromLatin1(route_name::kSuccess);
   route.source = QUrl(QStringLiteral("qrc:/ekyc/success/qml/EKycSuccess.qml"));
-  route.screenState = new EKycSuccessState(notifiers.get<EKycStepFourNotifier>(), finishReplyFromArguments(arguments));
+  auto* state = new EKycSuccessState(notifiers.get<EKycStepFourNotifier>(), finishReplyFromArguments(arguments));
+  route.screenState = state;
+  // The end of the flow: the account is open, so there is no way back to the final OTP.
+  // Android's back key does what the only button does (hands the record to the host, which
+  // takes over from here); the iOS back gesture does nothing.
+  route.onBack = [guard = QPointer<EKycSuccessState>(state)] {
+    if (guard && currentOperatingSystem() != OperatingSystem::iOS) guard->successReturn();
+  };
   return route;
 }
 

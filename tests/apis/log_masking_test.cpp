@@ -64,6 +64,18 @@ TEST_F(LogMaskingTest, SecretsNeverReachTheLogOfAWholeFlow) {
   EXPECT_TRUE(log.contains(QStringLiteral(R"("lastStep":"3-3")"))) << "other members stay readable";
 }
 
+// The final reply names the session "sessionId"; it is the same secret as the OTP session.
+TEST_F(LogMaskingTest, TheFinalRepliesSessionIdIsMasked) {
+  const QString session = QStringLiteral("sess-final-42aa");
+  server.enqueueJson(200, QStringLiteral(R"({"status":"SUCCESS","code":"","message":"","data":{"sessionId":"%1",)"
+                                         R"("accountNumber":"0912345678"}})")
+                              .arg(session)
+                              .toUtf8());
+  run(StepFourApi::stepFourConfirmOtp(session, QStringLiteral("804271")));
+  expectNoSecretLogged({session});
+  EXPECT_TRUE(log.contains(QStringLiteral(R"("sessionId":"***")")));
+}
+
 TEST(MaskSecrets, EveryFormOfTheValueIsReplacedWhole) {
   const std::pair<const char*, const char*> cases[] = {
       {R"({"otp":"123456"})", R"({"otp":"***"})"},
@@ -74,6 +86,11 @@ TEST(MaskSecrets, EveryFormOfTheValueIsReplacedWhole) {
       {R"({"otpx":"1","phone":"0912"})", R"({"otpx":"1","phone":"0912"})"},
       {R"({"sessionToConfirmed": "s-1","answerQuestion":"Mướp"})", R"({"sessionToConfirmed": "***","answerQuestion":"***"})"},
       {"<html>otp: 1</html>", "<html>otp: 1</html>"},
+      // Any session or token member, whatever its name.
+      {R"({"sessionId":"s-9","accountNumber":"1"})", R"({"sessionId":"***","accountNumber":"1"})"},
+      {R"({"refresh_token":"r","otpSession":7,"id":"x"})", R"({"refresh_token":"***","otpSession":"***","id":"x"})"},
+      // A line cut short inside a secret: masked to its end.
+      {R"({"sessionId":"cut-sho)", R"({"sessionId":"***")"},
   };
   for (const auto& [line, masked] : cases) {
     EXPECT_EQ(maskSecrets(QString::fromUtf8(line)), QString::fromUtf8(masked)) << line;

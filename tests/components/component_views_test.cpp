@@ -140,6 +140,8 @@ TEST_F(ComponentViewsTest, SeparatorRadioDropDownAndLabels) {
   driver.tap(QStringLiteral("radioOff"));
   EXPECT_EQ(probe->valuesOf(QStringLiteral("radio")), QList<QVariant>{QStringLiteral("off")});
   EXPECT_EQ(driver.property(QStringLiteral("dropDown"), "displayText").toString(), QStringLiteral("Đà Nẵng"));
+  // The drop-down wears the fields' box, not the toolkit's grey one.
+  EXPECT_EQ(driver.property(QStringLiteral("dropDown.box"), "color").value<QColor>(), QColor(0xF3, 0xF4, 0xF6));
   QMetaObject::invokeMethod(driver.find(QStringLiteral("dropDown")), "activated", Q_ARG(int, 2));
   EXPECT_EQ(probe->valuesOf(QStringLiteral("dropDown")), QList<QVariant>{30});
   EXPECT_EQ(driver.property(QStringLiteral("placeOfIssue"), "width").toDouble(), 390 - 32);

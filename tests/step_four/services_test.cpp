@@ -1,5 +1,8 @@
 #include "services_fixture.h"
+
 #include "step_four/ekyc_step_four_point_two_screen.h"
+
+#include <QColor>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +166,13 @@ TEST_F(StepFourPointTwoTest, ALockedUserNameTakesNoTypingAndThePhoneNumberIsSent
   driver.type(field, QStringLiteral("abc"));
   EXPECT_EQ(text(field), QStringLiteral("0912345678"));
   EXPECT_EQ(notifier().fourPointTwoBody().userNameRegisterIxo, QStringLiteral("0912345678"));
+  // And it looks locked, unlike an editable field.
+  const QColor locked = driver.property(field + QStringLiteral(".box"), "color").value<QColor>();
+  const QColor editable = driver.property(QStringLiteral("stepFourTwo.email.input.box"), "color").value<QColor>();
+  EXPECT_TRUE(locked.isValid());
+  EXPECT_NE(locked, editable);
+  EXPECT_NE(driver.property(field, "color").value<QColor>(),
+            driver.property(QStringLiteral("stepFourTwo.email.input"), "color").value<QColor>());
 }
 
 TEST_F(StepFourPointTwoTest, TheDetailsOpenAndCloseWithEachTap) {

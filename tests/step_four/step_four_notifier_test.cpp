@@ -53,6 +53,8 @@ class StepFourNotifierTest : public testing::FlowTest {
     if (lookup) server.enqueueJson(200, envelopeWith({{"id", 1}, {"name", "Võ Thị Hồng Nhung"}}));
     const size_t before = server.requests().size();
     ASSERT_TRUE(testing::runTask(notifier().loadLeadInfo42()));
+    // The lookup runs on after the load: its answer is waited for.
+    if (lookup) ASSERT_TRUE(driver.waitFor([&] { return !notifier().daoName().isEmpty(); }));
     driver.pump(50);
     lookups = 0;
     for (size_t i = before; i < server.requests().size(); ++i) lookups += server.requests()[i].target.contains("daoInfo");
@@ -202,6 +204,40 @@ TEST_F(StepFourNotifierTest, OnlyCodesOfFourToSixCharactersAreLookedUpButEveryCo
   testing::runVoidTask(notifier().getDAO());
   EXPECT_EQ(notifier().fourPointTwoRequestModel().daoCode, QStringLiteral("1234567"));
   EXPECT_TRUE(notifier().errorDao().isEmpty());
+}
+
+TEST_F(StepFourNotifierTest, TheLookupCopiesTheNumberAsItStandsWhenItsAnswerComes) {
+  load42({}, false);
+  server.enqueueJson(200, envelopeWith({{"id", 1}, {"name", "Võ Thị Hồng Nhung"}}));
+  notifier().setDaoNumber(QStringLiteral("1234"));
+  auto lookup = notifier().getDAO();
+  notifier().setDaoNumber(QStringLiteral("12345"));  // typed on while the lookup runs
+  testing::runVoidTask(std::move(lookup));
+  EXPECT_TRUE(server.last().target.endsWith("daoInfo?daoNumber=1234"));
+  EXPECT_EQ(notifier().fourPointTwoRequestModel().daoCode, QStringLiteral("12345"));
+}
+
+// Typed, then "Tiếp tục" at once: the debounced lookup has not run, the submit runs it first.
+TEST_F(StepFourNotifierTest, AReferrerTypedAndSubmittedAtOnceIsLookedUpAndSent) {
+  load42({}, false);
+  makeFourPointTwoValid();
+  notifier().setDaoNumber(QStringLiteral("12345"));
+  server.enqueueJson(200, envelopeWith({{"id", 1}, {"name", "Võ Thị Hồng Nhung"}}));
+  server.enqueueJson(200, envelopeWith(Json::object()));
+  const size_t before = server.requests().size();
+  testing::runVoidTask(notifier().submitFourPointTwo(rootContext()));
+  ASSERT_EQ(server.requests().size(), before + 2);
+  EXPECT_TRUE(server.requests()[before].target.endsWith("daoInfo?daoNumber=12345"));
+  EXPECT_EQ(lastBody()["daoCode"], "12345");
+  EXPECT_EQ(notifier().daoName(), QStringLiteral("Võ Thị Hồng Nhung"));
+  // Its lookup failing in transit, the code on screen is still the one sent.
+  driver.navigator().popUntilFirst();
+  notifier().setDaoNumber(QStringLiteral("5678"));
+  server.enqueue({.dropConnection = true});
+  server.enqueueJson(200, envelopeWith(Json::object()));
+  testing::runVoidTask(notifier().submitFourPointTwo(rootContext()));
+  EXPECT_EQ(lastBody()["daoCode"], "5678");
+  EXPECT_FALSE(notifier().isLoading());
 }
 
 TEST_F(StepFourNotifierTest, TheLeadDecidesTheUserNameAndTheCardAnswers) {

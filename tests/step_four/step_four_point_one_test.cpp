@@ -1,4 +1,5 @@
 #include "app/notifier_registry.h"
+#include "app/platform/camera/app_lifecycle.h"
 #include "flow_fixture.h"
 #include "scroll_into_view.h"
 #include "step_four/ekyc_step_four_notifier.h"
@@ -19,6 +20,7 @@ const QString kFieldError = QStringLiteral("Vui lòng nhập trường này");
 
 class StepFourPointOneTest : public testing::FlowTest {
  protected:
+  void TearDown() override { AppLifecycle::instance().simulate(Qt::ApplicationActive); }
   EKycStepFourNotifier& notifier() { return driver.module().notifiers().get<EKycStepFourNotifier>(); }
 
   // Opens the screen on a lead and waits for its data.
@@ -178,17 +180,43 @@ TEST_F(StepFourPointOneTest, BackSendsItsEventAndPutsTheVideoScreenInThisOnesPla
   EXPECT_EQ(driver.navigator().routeNames(), (QStringList{"EKycStepOne", "EKycStepThreeLiveness"}));
 }
 
-TEST_F(StepFourPointOneTest, ReturningToTheForegroundReloads) {
+TEST_F(StepFourPointOneTest, OnlyARealReturnFromTheBackgroundReloadsAndTheEntriesStay) {
   open({{"gender", "0"}});
   auto* state = qobject_cast<EKycStepFourPointOneState*>(driver.navigator().topScreenState());
   ASSERT_TRUE(state);
-  testing::enqueueLoad41(server, {{"gender", "1"}});
+  // The applicant's entries: a gender, the US question, another street line, a purpose.
+  tap(QStringLiteral("stepFourOne.gender.1"));
+  tap(QStringLiteral("stepFourOne.usCitizen.1"));
+  notifier().leadInfoResponseModel41().data.residentialAddress = QStringLiteral("Số 3 Kim Mã");
+  state->choosePurpose(2);
+
+  // The notification shade: inactive and back, nothing is loaded.
   const size_t before = server.requests().size();
-  state->appReturnedToForeground();
+  AppLifecycle::instance().simulate(Qt::ApplicationInactive);
+  AppLifecycle::instance().simulate(Qt::ApplicationActive);
+  driver.pump(100);
+  EXPECT_EQ(server.requests().size(), before);
+  EXPECT_FALSE(state->overlayShown());
+
+  // The background and back: reloaded; the backend's lead has changed a member the
+  // applicant did not touch, and one the applicant did.
+  testing::enqueueLoad41(server, {{"gender", "0"}, {"residentialAddress", "Số 99 Khác"},
+                                  {"currentAddress", "46 Lê Thánh Tôn"}});
+  AppLifecycle::instance().simulate(Qt::ApplicationInactive);
+  AppLifecycle::instance().simulate(Qt::ApplicationHidden);
+  AppLifecycle::instance().simulate(Qt::ApplicationActive);
   EXPECT_TRUE(state->overlayShown());
   ASSERT_TRUE(driver.waitFor([&] { return notifier().isLoadedFourPointOne() && !state->overlayShown(); }));
   EXPECT_EQ(server.requests().size(), before + 3);
+  const auto& request = notifier().fourPointOneRequestModel();
+  EXPECT_EQ(request.gender, QStringLiteral("1"));
+  EXPECT_TRUE(request.isUSCitizen);
+  EXPECT_EQ(request.uses, QStringLiteral("NATIONAL_PAYMENT"));
+  EXPECT_EQ(notifier().selectedUsesIndex(), 2);
+  EXPECT_EQ(notifier().leadInfoResponseModel41().data.residentialAddress, QStringLiteral("Số 3 Kim Mã"));
+  EXPECT_EQ(request.currentAddress, QStringLiteral("46 Lê Thánh Tôn")) << "untouched members follow the backend";
   EXPECT_TRUE(checked(QStringLiteral("stepFourOne.gender.1")));
+  EXPECT_EQ(text(QStringLiteral("stepFourOne.permanent.detail")), QStringLiteral("Số 3 Kim Mã"));
 }
 
 }  // namespace

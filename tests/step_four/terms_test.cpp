@@ -1,4 +1,5 @@
 #include "services_fixture.h"
+#include "app/app_data.h"
 #include "step_four/ekyc_contract_screen.h"
 #include "walk_step_four_two.h"
 
@@ -70,6 +71,33 @@ TEST_F(TermsTest, EachDocumentLinkShowsTheToastWhenNothingCanOpenIt) {
   ASSERT_TRUE(tapLink(QStringLiteral("stepFourConfirm.documents"), QStringLiteral("debitCard")));
   ASSERT_EQ(driver.urlOpener().opened().size(), 1);
   EXPECT_TRUE(driver.urlOpener().opened().front().toString().endsWith(QStringLiteral(".pdf")));
+}
+
+TEST_F(TermsTest, AContractThatCannotBeShownSaysWhyAndOffersARetry) {
+  // No token stored: the box says so, and nothing can be retried.
+  AppData::instance().setValue(QString::fromLatin1(AppData::kJwtKey), QString());
+  driver.navigator().pushNamed(QStringLiteral("EKycContract"));
+  ASSERT_TRUE(driver.waitForItem(QStringLiteral("contract.problem")));
+  EXPECT_EQ(text(QStringLiteral("contract.problem")), QString::fromUtf8(EKycContractState::kNoToken));
+  EXPECT_FALSE(shown(QStringLiteral("contract.retry")));
+  EXPECT_FALSE(driver.find(QStringLiteral("contract.webView")));
+  driver.navigator().pop();
+
+  // A page that failed to load: the view gives way to the message and "Thử lại".
+  AppData::instance().setValue(QString::fromLatin1(AppData::kJwtKey), QStringLiteral("a.b.c"));
+  driver.navigator().pushNamed(QStringLiteral("EKycContract"));
+  auto* contract = qobject_cast<EKycContractState*>(driver.navigator().topScreenState());
+  ASSERT_TRUE(contract);
+  ASSERT_TRUE(driver.waitForItem(QStringLiteral("contract.webView")));
+  EXPECT_FALSE(shown(QStringLiteral("contract.problem")));
+  contract->pageLoaded(false, QString());  // as the web view reports a failed load
+  ASSERT_TRUE(driver.waitFor([&] { return shown(QStringLiteral("contract.retry")); }));
+  EXPECT_EQ(text(QStringLiteral("contract.problem")), QString::fromUtf8(EKycContractState::kLoadFailed));
+  EXPECT_FALSE(driver.find(QStringLiteral("contract.webView")));
+  ASSERT_TRUE(driver.tap(QStringLiteral("contract.retry")));
+  ASSERT_TRUE(driver.waitForItem(QStringLiteral("contract.webView")));
+  EXPECT_FALSE(shown(QStringLiteral("contract.problem")));
+  EXPECT_TRUE(contract->contractUrl().endsWith(QStringLiteral("contract?token=a.b.c")));
 }
 
 TEST_F(TermsTest, TheContractAddressIsTheBaseAddressThenContractAndTheTokenWithNothingBetween) {

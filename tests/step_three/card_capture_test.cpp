@@ -6,12 +6,15 @@
 #include "step_three/ekyc_step_three_camera_screen.h"
 #include "app/build_config.h"
 #include "app/platform/camera/app_lifecycle.h"
+#include "app/navigation/navigator.h"
 #include "step_three/ekyc_step_three_notifier.h"
 #include "step_three/ekyc_step_three_screen.h"
 #include "step_three/step_three_routes.h"
 
 #include <QFile>
 #include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
@@ -241,6 +244,64 @@ TEST_F(CardCaptureTest, BackReviewTakesTheExpiryFromTheLastFrontAnswerAndOldBack
   }
 }
 
+// Each review button sends its event before it navigates.
+TEST_F(CardCaptureTest, TheBackReviewsButtonsSendTheirEventsBeforeTheyNavigate) {
+  QStringList eventsWhenTheStackMoved;
+  QObject::connect(&driver.navigator(), &Navigator::depthChanged, [&] { eventsWhenTheStackMoved = eventNames(); });
+  show("02_valid_back_CCCD");
+  open(route_name::kStepThreeBackCamera);
+  for (const char* button : {"review.retake", "review.confirm"}) {
+    server.enqueueJson(200, backAnswer());
+    capture();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.navigator().topName() == QLatin1String("EKycStepThreeBackCameraReview"); }));
+    eventsWhenTheStackMoved.clear();
+    ASSERT_TRUE(driver.tap(QString::fromLatin1(button)));
+    const QString event = QString::fromLatin1(QLatin1String(button) == QLatin1String("review.retake")
+                                                  ? "REGISTER_eKYC_OCR_CMND_B_RETRY"
+                                                  : "REGISTER_eKYC_OCR_CMND_B");
+    EXPECT_TRUE(eventsWhenTheStackMoved.contains(event)) << button;
+    EXPECT_EQ(eventNames().count(event), 1) << button;
+    if (QLatin1String(button) == QLatin1String("review.retake")) {
+      EXPECT_EQ(driver.navigator().topName(), QStringLiteral("EKycStepThreeBackCamera"));
+      EXPECT_FALSE(notifier().isCapturedBackImage());
+      ASSERT_TRUE(cameraReady());
+    } else {
+      EXPECT_EQ(driver.navigator().topName(), QStringLiteral("EKycStepThreeLivenessInstruction"));
+    }
+  }
+}
+
+// The back icon during an upload: the screen goes at once; the late answer opens nothing
+// and leaves alone the upload of the camera screen opened since.
+TEST_F(CardCaptureTest, BackDuringAnUploadAndItsLateAnswer) {
+  open(route_name::kStepThreeFrontCamera);
+  ScriptedReply held = {200, frontAnswer()};
+  held.hold = true;
+  server.enqueue(held);
+  const size_t before = server.requests().size();
+  dismissToasts();
+  ASSERT_TRUE(driver.tap(QStringLiteral("camera.captureArea")));
+  ASSERT_TRUE(waitForRequests(before + 1));
+  ASSERT_TRUE(notifier().isLoading());
+  ASSERT_TRUE(driver.tap(QStringLiteral("camera.back")));
+  ASSERT_TRUE(driver.waitFor([&] { return camera() == nullptr; }));
+  EXPECT_FALSE(notifier().isLoading());
+  EXPECT_FALSE(notifier().isCapturedFrontImage());
+
+  // A new front camera, its own upload under way when the old answer comes.
+  open(route_name::kStepThreeFrontCamera);
+  ScriptedReply second = {200, frontAnswer()};
+  second.hold = true;
+  server.enqueue(second);
+  ASSERT_TRUE(driver.tap(QStringLiteral("camera.captureArea")));
+  ASSERT_TRUE(waitForRequests(before + 2));
+  server.releaseHeld();
+  ASSERT_TRUE(driver.waitFor([&] { return driver.navigator().topName() == QLatin1String("EKycStepThreeFrontCameraReview"); }));
+  EXPECT_EQ(driver.navigator().routeNames().count(QStringLiteral("EKycStepThreeFrontCameraReview")), 1)
+      << "only the screen on the stack opens its review";
+  EXPECT_FALSE(notifier().isLoading());
+}
+
 TEST_F(CardCaptureTest, TransportFailureClearsTheCapturedPictureAndTheLoadingMark) {
   open(route_name::kStepThreeFrontCamera);
   ScriptedReply dropped;
@@ -317,6 +378,31 @@ TEST_F(CardCaptureTest, CameraIsReleasedInTheBackgroundAndReopenedOnReturnButNot
   driver.pump(300);
   EXPECT_EQ(camera()->controller(), nullptr) << "the review keeps the camera closed";
   EXPECT_FALSE(cameraOpen());
+}
+
+// What the applicant sees in the window is what the engine crops.
+TEST_F(CardCaptureTest, TheWindowOnScreenLiesWhereTheEngineCrops) {
+  for (const char* route : {route_name::kStepThreeFrontCamera, route_name::kStepThreeBackCamera}) {
+    open(route);
+    QQuickItem* window = driver.find(QStringLiteral("camera.window"));
+    ASSERT_TRUE(window) << route;
+    const QRectF onScreen = window->mapRectToScene(QRectF(0, 0, window->width(), window->height()));
+    ASSERT_TRUE(camera()->sdkConfig());
+    const auto& mask = camera()->sdkConfig()->maskView;
+    EXPECT_EQ(onScreen, QRectF(mask.left, mask.top, mask.width, mask.height)) << route;
+    EXPECT_EQ(onScreen, testing::cardWindowOnScreen(driver.window()->size())) << route;
+  }
+}
+
+TEST_F(CardCaptureTest, AnEngineAnswerWithoutAPictureSaysSoInVietnameseOnBothSides) {
+  for (const char* route : {route_name::kStepThreeFrontCamera, route_name::kStepThreeBackCamera}) {
+    open(route);
+    toasts.clear();
+    camera()->validationCallback().takePicture({}, ekyc_sdk::CardValidationClass::invalid_background, false);
+    ASSERT_EQ(toasts.size(), 1u) << route;
+    EXPECT_EQ(toasts.back(), (testing::ShownToast{QStringLiteral("Lỗi khi chụp ảnh"), true})) << route;
+    dismissToasts();
+  }
 }
 
 TEST_F(CardCaptureTest, IntroductionOpensTheTermsOrSaysThePageIsMissingAndStartsTheFrontCamera) {

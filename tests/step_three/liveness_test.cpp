@@ -1,14 +1,21 @@
+#include "app/platform/camera/app_lifecycle.h"
 #include "app/platform/camera/camera_scene.h"
+#include "app/platform/camera/recording_folder.h"
 #include "app/platform/mp4_probe.h"
 #include "components/alert_dialog.h"
 #include "flow_fixture.h"
+#include "step_four/ekyc_step_four_point_one_screen.h"
 #include "step_three/ekyc_step_three_liveness.h"
 #include "step_three/ekyc_step_three_liveness_notifier.h"
 
+#include <QDir>
+#include <QFont>
+#include <QQuickItem>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -48,7 +55,41 @@ class LivenessTest : public testing::FlowTest {
     driver.navigator().pushNamed(QStringLiteral("EKycStepThreeLiveness"));
     ASSERT_TRUE(driver.waitFor([&] { return screen() && screen()->isCameraReady(); }));
   }
-  void TearDown() override { EKycStepThreeLiveness::setTimingsForTest({}); }
+  void TearDown() override {
+    AppLifecycle::instance().simulate(Qt::ApplicationActive);
+    EKycStepThreeLiveness::setTimingsForTest({});
+  }
+
+  // The app to the background and back, as the system would.
+  void backgroundRoundTrip() {
+    AppLifecycle::instance().simulate(Qt::ApplicationInactive);
+    AppLifecycle::instance().simulate(Qt::ApplicationSuspended);
+    driver.pump(50);
+    AppLifecycle::instance().simulate(Qt::ApplicationActive);
+    driver.pump(200);
+  }
+  std::vector<EKycStepThreeLiveness*> videoScreens() {
+    std::vector<EKycStepThreeLiveness*> screens;
+    for (int i = 0; i < driver.navigator().depth(); ++i) {
+      if (auto* s = qobject_cast<EKycStepThreeLiveness*>(driver.navigator().screenStateAt(i))) screens.push_back(s);
+    }
+    return screens;
+  }
+  static QStringList videosLeft() {
+    return QDir(RecordingFolder::path()).entryList({QStringLiteral("*.mp4")}, QDir::Files);
+  }
+  // A recording that ended early: no upload, the screen where a recording starts, and why.
+  void expectInterrupted(size_t requestsBefore) {
+    EXPECT_FALSE(screen()->isTimerActive());
+    EXPECT_FALSE(screen()->isRecording());
+    EXPECT_EQ(buttonState(), Notifier::kDisabled);
+    EXPECT_EQ(countdownText(), QStringLiteral("00:07"));
+    ASSERT_FALSE(toasts.empty());
+    EXPECT_EQ(toasts.back().message, QString::fromUtf8(EKycStepThreeLiveness::kRecordingInterrupted));
+    driver.pump(100);
+    EXPECT_EQ(server.requests().size(), requestsBefore) << "nothing is uploaded";
+    EXPECT_TRUE(videosLeft().isEmpty());
+  }
 
   EKycStepThreeLiveness* screen() {
     for (int i = driver.navigator().depth() - 1; i >= 0; --i) {
@@ -209,6 +250,12 @@ TEST_F(LivenessTest, AnAcceptedVideoIsAPlayableMp4AndLeadsToStepFourPointOne) {
   EXPECT_EQ(buttonState(), Notifier::kReady);
   EXPECT_EQ(message(), QStringLiteral("Thành công"));
   EXPECT_EQ(screen()->cameraController(), nullptr) << "step 4.1 gets no camera held behind it";
+  EXPECT_TRUE(videosLeft().isEmpty()) << "the uploaded video is deleted";
+
+  // Step 4.1 on top through a trip to the background: the covered screen stays without camera.
+  backgroundRoundTrip();
+  EXPECT_TRUE(isTop("EKycStepFourPointOne"));
+  EXPECT_EQ(screen()->cameraController(), nullptr);
 
   // The system back gesture on step 4.1: the camera comes back on this screen.
   driver.navigator().handleBack();
@@ -223,6 +270,11 @@ TEST_F(LivenessTest, ThirdRejectionAlsoShowsTooManyAttemptsAndSkipLeavesTheScree
   EXPECT_FALSE(onStack("alert_dialog_liveness"));
   EXPECT_EQ(screen()->cameraController(), nullptr);
   EXPECT_EQ(buttonState(), Notifier::kProcessing) << "the dialog stands over the processing state";
+  EXPECT_TRUE(videosLeft().isEmpty()) << "a rejected video is deleted too";
+  // Under its dialog through a trip to the background, the screen stays without camera.
+  backgroundRoundTrip();
+  EXPECT_TRUE(isTop("alert_dialog_video_error"));
+  EXPECT_EQ(screen()->cameraController(), nullptr);
   press(QStringLiteral("Thử lại"));
 
   // A retry resets the screen and sends the retry event instead of the two start events.
@@ -254,6 +306,110 @@ TEST_F(LivenessTest, ThirdRejectionAlsoShowsTooManyAttemptsAndSkipLeavesTheScree
   ASSERT_TRUE(driver.waitForItem(QStringLiteral("livenessInstruction.start")));
   EXPECT_TRUE(isTop("EKycStepThreeLivenessInstruction"));
   EXPECT_FALSE(onStack("EKycStepThreeLiveness"));
+}
+
+TEST_F(LivenessTest, SkipAfterAFirstAndASecondRejectionClosesTheVideoScreen) {
+  for (const int rejections : {1, 2}) {
+    if (rejections == 2) {
+      driver.navigator().pushNamed(QStringLiteral("EKycStepThreeLiveness"));
+      ASSERT_TRUE(driver.waitFor([&] { return screen() && screen()->isCameraReady(); }));
+    }
+    for (int i = 1; i <= rejections; ++i) {
+      recordAndAnswer(envelope("FAIL"));
+      ASSERT_TRUE(isTop("alert_dialog_video_error"));
+      if (i < rejections) {
+        press(QStringLiteral("Thử lại"));
+        ASSERT_TRUE(driver.waitFor([&] { return screen()->isCameraReady(); }));
+      }
+    }
+    EXPECT_FALSE(onStack("alert_dialog_liveness")) << rejections;
+    press(QStringLiteral("Bỏ qua"));
+    driver.pump(50);
+    EXPECT_FALSE(onStack("EKycStepThreeLiveness")) << rejections;
+    EXPECT_FALSE(onStack("alert_dialog_video_error")) << rejections;
+    EXPECT_TRUE(isTop("EKycStepOne")) << rejections;
+  }
+  // A new video screen does not show what the closed one left (the processing state).
+  ASSERT_EQ(buttonState(), Notifier::kProcessing);
+  driver.navigator().pushNamed(QStringLiteral("EKycStepThreeLiveness"));
+  EXPECT_EQ(buttonState(), Notifier::kDisabled);
+  EXPECT_EQ(message(), QStringLiteral("Vui lòng đưa mặt vào khung hình"));
+}
+
+TEST_F(LivenessTest, TheBackgroundDuringARecordingEndsItAtOnce) {
+  startRecording();
+  screen()->tick();
+  const size_t before = server.requests().size();
+  AppLifecycle::instance().simulate(Qt::ApplicationInactive);
+  EXPECT_EQ(screen()->cameraController(), nullptr) << "the camera goes at once";
+  expectInterrupted(before);
+  // Back in the foreground the camera opens again and a new recording can start.
+  AppLifecycle::instance().simulate(Qt::ApplicationActive);
+  ASSERT_TRUE(driver.waitFor([&] { return screen()->isCameraReady(); }));
+  dismissToasts();
+  startRecording();
+  EXPECT_TRUE(screen()->cameraController()->isRecordingVideo());
+}
+
+TEST_F(LivenessTest, ACameraSwitchOrABrokenCameraDuringARecordingEndsIt) {
+  startRecording();
+  const size_t before = server.requests().size();
+  screen()->switchCamera();
+  expectInterrupted(before);
+  ASSERT_TRUE(driver.waitFor([&] { return screen()->isCameraReady(); }));
+  EXPECT_EQ(screen()->cameraIndex(), 0);
+  dismissToasts();
+
+  startRecording();
+  toasts.clear();
+  driver.cameraFacility().breakRunningStream(CameraException("CameraDisconnected", "unplugged"));
+  ASSERT_TRUE(driver.waitFor([&] { return !screen()->isRecording(); }));
+  expectInterrupted(before);
+  ASSERT_TRUE(driver.waitFor([&] { return screen()->isCameraReady(); })) << "the camera is opened again";
+}
+
+TEST_F(LivenessTest, StepFourPointOnesBackGivesTheCameraToTheNewVideoScreenOnly) {
+  recordAndAnswer(envelope("SUCCESS"));
+  ASSERT_TRUE(isTop("EKycStepFourPointOne"));
+  EKycStepThreeLiveness* old = screen();
+  auto* stepFourOne = qobject_cast<EKycStepFourPointOneState*>(driver.navigator().topScreenState());
+  ASSERT_TRUE(stepFourOne);
+  stepFourOne->back();
+  ASSERT_TRUE(driver.waitFor([&] { return videoScreens().size() == 2 && videoScreens().back()->isCameraReady(); }));
+  EXPECT_TRUE(isTop("EKycStepThreeLiveness"));
+  EXPECT_EQ(videoScreens().front(), old);
+  driver.pump(200);
+  EXPECT_EQ(old->cameraController(), nullptr) << "the covered screen holds no camera";
+  // Nor after a trip to the background.
+  backgroundRoundTrip();
+  ASSERT_TRUE(driver.waitFor([&] { return videoScreens().back()->isCameraReady(); }));
+  EXPECT_EQ(old->cameraController(), nullptr);
+
+  // The new screen closed: the old one is on top again and takes the camera back.
+  videoScreens().back()->close();
+  ASSERT_TRUE(isTop("EKycStepThreeLivenessInstruction"));
+  driver.navigator().handleBack();
+  ASSERT_TRUE(driver.waitFor([&] { return old->isCameraReady(); }));
+}
+
+// Every text on the instruction screen is set in one of the module's own font families.
+TEST_F(LivenessTest, TheInstructionScreenWritesInTheModulesFonts) {
+  screen()->close();
+  ASSERT_TRUE(driver.waitForItem(QStringLiteral("livenessInstruction.start")));
+  const QStringList families{QStringLiteral("svn_gilroy_medium"), QStringLiteral("svn_gilroy_semibold"),
+                             QStringLiteral("svn_gilroy_bold")};
+  int texts = 0;
+  std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+    if (!item->isVisible()) return;
+    if (qstrcmp(item->metaObject()->className(), "QQuickText") == 0) {
+      ++texts;
+      const QString family = item->property("font").value<QFont>().family();
+      EXPECT_TRUE(families.contains(family)) << item->property("text").toString().toStdString() << ": " << family.toStdString();
+    }
+    for (QQuickItem* child : item->childItems()) visit(child);
+  };
+  visit(driver.find(QStringLiteral("EKycStepThreeLivenessInstruction")));
+  EXPECT_GE(texts, 5);
 }
 
 TEST_F(LivenessTest, TooManyAttemptsCloseReturnsToTheFirstScreen) {
@@ -351,15 +507,40 @@ class LivenessFaceTest : public LivenessTest {
 TEST_F(LivenessFaceTest, ARealFaceEnablesTheButtonAndTwoFacesDisableIt) {
   // Whole front-camera pictures of people no model was trained on (their notice lies beside
   // them): one face where the oval is, then two faces side by side.
+  // The button and the message pass throttles of their own (300 ms and 1 s): each
+  // verdict is waited for until both show it.
   film(sample("face_picture.ppm"));
-  ASSERT_TRUE(driver.waitFor([&] { return buttonState() == Notifier::kReady; }, 20000)) << qPrintable(message());
-  EXPECT_EQ(message(), QStringLiteral("Vui lòng ấn nút quay"));
+  ASSERT_TRUE(driver.waitFor(
+      [&] { return buttonState() == Notifier::kReady && message() == QStringLiteral("Vui lòng ấn nút quay"); }, 20000))
+      << qPrintable(message());
 
   film(sample("two_faces_picture.ppm"));
-  ASSERT_TRUE(driver.waitFor([&] { return message() == QStringLiteral("Xuất hiện nhiều khuôn mặt trong hình"); },
-                             20000))
+  ASSERT_TRUE(driver.waitFor(
+      [&] {
+        return buttonState() == Notifier::kDisabled &&
+               message() == QStringLiteral("Xuất hiện nhiều khuôn mặt trong hình");
+      },
+      20000))
       << message().toStdString();
-  EXPECT_EQ(buttonState(), Notifier::kDisabled);
+}
+
+// The validator's two workers, by their thread name (the system keeps its first 15 bytes).
+int inferenceThreads() {
+  int count = 0;
+  for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+    if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("InferenceIsolat")) ++count;
+  }
+  return count;
+}
+
+TEST_F(LivenessFaceTest, AClosedVideoScreenEndsItsWorkers) {
+  ASSERT_TRUE(driver.waitFor([&] { return screen()->faceValidation()->workersReady(); }, 20000));
+  const int running = inferenceThreads();
+  ASSERT_GE(running, 2);
+  screen()->close();
+  ASSERT_TRUE(driver.waitForItem(QStringLiteral("livenessInstruction.start")));
+  EXPECT_TRUE(driver.waitFor([&] { return inferenceThreads() <= running - 2; }, 10000)) << inferenceThreads();
 }
 
 TEST_F(LivenessFaceTest, AFacelessPictureKeepsTheButtonDisabled) {

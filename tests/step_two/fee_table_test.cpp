@@ -14,6 +14,9 @@ class FeeTableTest : public testing::FlowTest {
     driver.tap(QStringLiteral("stepTwo.feeDetails"));
     ASSERT_TRUE(driver.waitForItem(QStringLiteral("feeDetail.row3")));
     ASSERT_EQ(driver.navigator().topName(), QStringLiteral("FeeDetailModal"));
+    // A translucent layer: step 2 stays on screen beneath it.
+    EXPECT_TRUE(driver.find(QStringLiteral("stepTwo.feeDetails")));
+    EXPECT_EQ(driver.property(QStringLiteral("FeeDetailModal"), "color").value<QColor>().alpha(), 0xB3);
   }
   QString text(const QString& objectName) { return driver.property(objectName, "text").toString(); }
 };

@@ -123,8 +123,14 @@ TEST_F(StepTwoTest, ARowOfLengthTabsWiderThanTheScreenScrollsSideways) {
   auto* row = driver.find(QStringLiteral("stepTwo.tabs"));
   ASSERT_TRUE(row);
   EXPECT_GT(row->property("contentWidth").toDouble(), row->width());
+  // The cut edge says that the row goes on.
+  EXPECT_TRUE(row->property("moreToTheRight").toBool());
+  EXPECT_FALSE(row->property("moreToTheLeft").toBool());
+  EXPECT_TRUE(driver.property(QStringLiteral("stepTwo.tabsMoreRight"), "visible").toBool());
   testing::tapInView(driver, QStringLiteral("stepTwo.tab:TK 12 ký tự"));
   EXPECT_GT(row->property("contentX").toDouble(), 0);
+  EXPECT_FALSE(row->property("moreToTheRight").toBool());
+  EXPECT_TRUE(row->property("moreToTheLeft").toBool());
   EXPECT_EQ(notifier().getCurrentSelectedAccountLength(), 12);
   EXPECT_EQ(shownRows(), QStringList{"666666666666"});
 }
@@ -304,7 +310,10 @@ TEST_F(StepTwoTest, ARefusedOrFailedCallEndsItsBusyMarkWithNoEventAndStaysOnStep
                     {"decline", false, "stepTwo.decline"},
                     {"select", true, "stepTwo.account:686.select"}};
   const testing::ScriptedReply failures[] = {
-      {200, envelope("FAIL", "{}", "Số tài khoản đã được khách hàng khác lựa chọn")}, {500, envelope("FAIL")}, {200, "not json"}};
+      {200, envelope("FAIL", "{}", "Số tài khoản đã được khách hàng khác lựa chọn")},
+      {500, envelope("FAIL")},
+      {200, "not json"},
+      {.dropConnection = true}};
   for (const auto& operation : operations) {
     for (const auto& failure : failures) {
       SCOPED_TRACE(std::string(operation.name) + " " + std::to_string(failure.status) + " " + failure.body.toStdString());
@@ -317,8 +326,11 @@ TEST_F(StepTwoTest, ARefusedOrFailedCallEndsItsBusyMarkWithNoEventAndStaysOnStep
       tapAndSettle(QString::fromLatin1(operation.control));
       EXPECT_EQ(events().size(), eventsBefore);
       EXPECT_FALSE(busy());
-      if (failure.body.startsWith('{')) {
-        EXPECT_FALSE(toasts.empty()) << "the request layer tells the applicant";
+      // The request layer tells of a refusal; a call that brought no readable reply says so itself.
+      ASSERT_FALSE(toasts.empty());
+      if (failure.dropConnection || !failure.body.startsWith('{')) {
+        EXPECT_EQ(toasts.size(), 1u);
+        EXPECT_EQ(toasts.back(), (testing::ShownToast{QStringLiteral("Đã có lỗi xảy ra vui lòng thử lại sau"), true}));
       }
       dismissToasts();
       EXPECT_EQ(driver.navigator().topName(), QStringLiteral("EKycStepTwo"));

@@ -1,4 +1,5 @@
 #include "app/host/host_channels.h"
+#include "app/platform/operating_system.h"
 #include "flow_fixture.h"
 #include "success/ekyc_success_screen.h"
 #include "success/success_route.h"
@@ -101,6 +102,34 @@ TEST_F(SuccessTest, AHostWithoutASuccessHandlerChangesNothingAndTheButtonWorksAg
   ASSERT_TRUE(driver.waitFor([&] { return driver.host().callsOn(QStringLiteral("success")).size() == 2; }));
   EXPECT_EQ(driver.navigator().topName(), QStringLiteral("EKycSuccess"));
   EXPECT_TRUE(toasts.empty());
+}
+
+// The end of the flow: the system back never returns to the final OTP. Android's back key
+// does what the button does; the iOS gesture does nothing.
+TEST_F(SuccessTest, TheSystemBackStaysOnTheSuccessScreen) {
+  struct Case {
+    OperatingSystem os;
+    size_t successCalls;
+  };
+  for (const Case c : {Case{OperatingSystem::Android, 1}, Case{OperatingSystem::iOS, 0}}) {
+    setOperatingSystemOverride(c.os);
+    driver.navigator().pushNamed(QStringLiteral("FinalOtpStandIn"));  // a page beneath, as the OTP screen is
+    const size_t before = driver.host().callsOn(QStringLiteral("success")).size();
+    const int depth = driver.navigator().depth() + 1;
+    open(finish({{"accountNumber", "1"}}));
+    driver.navigator().handleBack();
+    driver.pump(50);
+    EXPECT_EQ(driver.navigator().topName(), QStringLiteral("EKycSuccess")) << operatingSystemName(c.os).toStdString();
+    EXPECT_EQ(driver.navigator().depth(), depth);
+    EXPECT_EQ(driver.host().callsOn(QStringLiteral("success")).size() - before, c.successCalls)
+        << operatingSystemName(c.os).toStdString();
+    // A toast above it still closes with the back.
+    ToastHelper::show(QStringLiteral("x"));
+    driver.navigator().handleBack();
+    EXPECT_EQ(driver.navigator().topName(), QStringLiteral("EKycSuccess"));
+    driver.navigator().setRoot(driver.navigator().makeRoute(QStringLiteral("EKycStepOne")));
+  }
+  setOperatingSystemOverride(std::nullopt);
 }
 
 TEST_F(SuccessTest, TheHelpLinkOpensTheTutorialOrShowsItsToast) {

@@ -1,12 +1,16 @@
 #include "card_scene.h"
 
 #include "ekyc_sdk/utils/image_utils.h"
+#include "step_three/ekyc_step_three_camera_screen.h"
 
 #include <QPainter>
 
 namespace ekyc::testing {
 
-QRectF cardWindowOnScreen(QSizeF screen) { return {16, 210, screen.width() - 32, 228}; }
+QRectF cardWindowOnScreen(QSizeF screen) {
+  using Screen = EKycStepThreeCameraState;
+  return {Screen::kMaskLeft, Screen::kMaskTop, screen.width() - 2 * Screen::kMaskLeft, Screen::kMaskHeight};
+}
 
 QRect CardInWindowScene::cardRect(QSize size) const {
   ekyc_sdk::SdkConfig config;

@@ -40,7 +40,8 @@ QVariant Navigator::data(const QModelIndex& index, int role) const {
     case DismissibleRole: return entry.route.dismissible;
     case CoveredRole: {
       for (size_t above = static_cast<size_t>(index.row()) + 1; above < _entries.size(); ++above) {
-        if (_entries[above].route.kind == RouteKind::Page) return true;
+        const Route& route = _entries[above].route;
+        if (route.kind == RouteKind::Page && !route.seeThrough) return true;
       }
       return false;
     }
@@ -90,6 +91,15 @@ int Navigator::idOfScreenState(const QObject* screenState) const {
     if (entry.route.screenState == screenState) return entry.id;
   }
   return 0;
+}
+
+bool Navigator::isUncovered(int routeId) const {
+  const int position = positionOf(routeId);
+  if (position < 0) return false;
+  for (size_t above = static_cast<size_t>(position) + 1; above < _entries.size(); ++above) {
+    if (_entries[above].route.kind != RouteKind::BottomSheet) return false;
+  }
+  return true;
 }
 
 int Navigator::replaceEntry(int routeId, Route route) {
@@ -162,6 +172,11 @@ bool Navigator::dismiss(int routeId, const QVariant& result) {
 
 void Navigator::handleBack() {
   if (_backBlocked && _backBlocked()) return;
+  if (depth() >= 1 && _entries.back().route.onBack) {
+    const auto onBack = _entries.back().route.onBack;  // may change the stack
+    onBack();
+    return;
+  }
   if (depth() > 1) {
     const auto& top = _entries.back();
     if (top.route.kind != RouteKind::Page && !top.route.dismissible) return;

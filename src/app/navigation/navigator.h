@@ -96,6 +96,8 @@ class Navigator : public QAbstractListModel {
   bool contains(int routeId) const { return positionOf(routeId) >= 0; }
   // The entry whose screen state this is; 0 when none.
   int idOfScreenState(const QObject* screenState) const;
+  // On the stack with no page or dialog above it (a toast's sheet does not cover).
+  bool isUncovered(int routeId) const;
 
  signals:
   void depthChanged();

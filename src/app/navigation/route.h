@@ -19,7 +19,10 @@ struct Route {
   QVariantMap properties;          // further initial properties of the view
   RouteKind kind = RouteKind::Page;
   bool dismissible = true;         // dialogs and sheets: a tap outside or back closes them
+  bool seeThrough = false;         // pages: a translucent one leaves what lies beneath on screen
   std::function<void()> onClosed;  // runs after the entry left the stack, whatever closed it
+  // Pages: the system back on this page runs this and the page stays (an end of the flow).
+  std::function<void()> onBack;
 };
 
 // Builds a route from the arguments a caller passes by name.

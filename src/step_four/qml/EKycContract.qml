@@ -57,6 +57,32 @@ Rectangle {
                     }
                 }
             }
+
+            // The page could not be shown: why, and a way to try again.
+            Column {
+                anchors.centerIn: parent
+                width: parent.width - 48
+                spacing: 16
+                visible: page.screenState.problem !== ""
+
+                EKycMediumText {
+                    objectName: "contract.problem"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: page.screenState.problem
+                }
+                EKycButtonAction {
+                    objectName: "contract.retry"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 160
+                    visible: page.screenState.canRetry
+                    text: "Thử lại"
+                    isEnable: true
+                    isLoading: false
+                    onPressed: page.screenState.retry()
+                }
+            }
         }
 
         EKycButtonAction {

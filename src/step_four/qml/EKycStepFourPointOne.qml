@@ -34,10 +34,6 @@ Rectangle {
             width: parent.width
             spacing: 16
 
-            EKycBanner {
-                width: parent.width
-            }
-
             EKycStepIndicator {
                 id: indicator
                 width: parent.width

@@ -7,8 +7,10 @@ Rectangle {
     id: page
 
     property QtObject screenState
-    readonly property real windowTop: 210
-    readonly property real windowHeight: 228
+    // Where the engine crops: the window lies exactly there.
+    readonly property real windowTop: page.screenState.maskTop
+    readonly property real windowHeight: page.screenState.maskHeight
+    readonly property real windowSide: page.screenState.maskLeft
 
     objectName: page.screenState.front ? "EKycStepThreeFrontCamera" : "EKycStepThreeBackCamera"
     // Before the camera is ready: black behind the front window, a plain page behind the back's.
@@ -82,13 +84,13 @@ Rectangle {
         width: parent.width
         height: page.windowHeight
 
-        Rectangle { width: 16; height: parent.height; color: "white" }
-        Rectangle { x: parent.width - 16; width: 16; height: parent.height; color: "white" }
+        Rectangle { width: page.windowSide; height: parent.height; color: "white" }
+        Rectangle { x: parent.width - page.windowSide; width: page.windowSide; height: parent.height; color: "white" }
 
         Item {
             objectName: "camera.window"
-            x: 16
-            width: parent.width - 32
+            x: page.windowSide
+            width: parent.width - 2 * page.windowSide
             height: parent.height
 
             Image {

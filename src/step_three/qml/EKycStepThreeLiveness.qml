@@ -122,13 +122,23 @@ Rectangle {
                 }
             }
 
-            Image {
-                objectName: "liveness.switchCamera"
+            // On a light disc, so that the dark icon shows on a dark preview too.
+            Rectangle {
+                objectName: "liveness.switchCameraDisc"
                 anchors.verticalCenter: parent.verticalCenter
-                x: parent.width / 2 + 36 + 40
-                width: 40
-                height: 40
-                source: "qrc:/assets/images/ic_switch_camera.png"
+                x: parent.width / 2 + 36 + 34
+                width: 52
+                height: 52
+                radius: 26
+                color: "#D9FFFFFF"
+
+                Image {
+                    objectName: "liveness.switchCamera"
+                    anchors.centerIn: parent
+                    width: 36
+                    height: 36
+                    source: "qrc:/assets/images/ic_switch_camera.png"
+                }
                 MouseArea {
                     anchors.fill: parent
                     onClicked: page.screenState.switchCamera()

@@ -65,6 +65,7 @@ Rectangle {
                     objectName: "livenessInstruction.ensure"
                     width: parent.width
                     wrapMode: Text.WordWrap
+                    font.family: ekycKit.mediumFamily
                     font.pixelSize: 15
                     color: "#282C30"
                     text: "Để thông tin nhận diện được chính xác bạn vui lòng đảm bảo"
@@ -74,6 +75,7 @@ Rectangle {
                     objectName: "livenessInstruction.rules"
                     width: parent.width
                     wrapMode: Text.WordWrap
+                    font.family: ekycKit.mediumFamily
                     font.pixelSize: 15
                     lineHeight: 1.3
                     color: "#282C30"
@@ -84,10 +86,11 @@ Rectangle {
                     objectName: "livenessInstruction.press"
                     width: parent.width
                     wrapMode: Text.WordWrap
+                    font.family: ekycKit.mediumFamily
                     font.pixelSize: 15
                     color: "#282C30"
                     textFormat: Text.StyledText
-                    text: "Nhấn <b>Bắt đầu</b> thực hiện việc xác thực thông tin"
+                    text: "Nhấn <font face=\"svn_gilroy_bold\"><b>Bắt đầu</b></font> thực hiện việc xác thực thông tin"
                 }
 
                 EKycButtonAction {

@@ -8,7 +8,7 @@ Rectangle {
     signal pressed()
 
     implicitHeight: 36
-    implicitWidth: label.implicitWidth + 28
+    implicitWidth: label.implicitWidth + 28  // as wide as the outlined look of the same caption
     radius: 8
     color: "#8A9096"
 
@@ -18,7 +18,7 @@ Rectangle {
         text: root.text
         color: "white"
         font.family: ekycKit.mediumFamily
-        font.pixelSize: 14
+        font.pixelSize: 16  // the outlined tabs' size: selecting a tab does not shrink its text
     }
 
     MouseArea {

@@ -3,6 +3,8 @@
 
 #include <QTemporaryDir>
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 namespace ekyc {
@@ -34,6 +36,31 @@ TEST(Mp4Writer, BothCodecsGiveFilesThatReadBackFrameForFrame) {
     EXPECT_NEAR(video.seconds, 1.5, 0.034);
     EXPECT_EQ(video.width, 64);
     EXPECT_EQ(video.audioStreams, 0);
+  }
+}
+
+// A camera that delivered only some of its frames: the file lasts as long as the capture.
+TEST(Mp4Writer, FramesGivenTheirCaptureTimeLastAsLongAsTheCapture) {
+  QTemporaryDir dir;
+  for (const auto codec : {Mp4Writer::Codec::Best, Mp4Writer::Codec::Mpeg4Part2}) {
+    const QString path = dir.filePath(QStringLiteral("late-%1.mp4").arg(static_cast<int>(codec)));
+    QString error;
+    auto writer = Mp4Writer::open(path, 64, 48, 30, &error, 1, codec);
+    ASSERT_TRUE(writer) << error.toStdString();
+    QImage picture(64, 48, QImage::Format_RGB32);
+    const auto start = std::chrono::steady_clock::time_point(std::chrono::hours(2));
+    // 8 s at 30 fps with two frames of three dropped, and two frames stamped alike.
+    for (int i = 0; i < 240; i += 3) {
+      picture.fill(qRgb(i, 100, 240 - i));
+      ASSERT_TRUE(writer->write(picture, start + std::chrono::milliseconds(i * 1000 / 30)));
+    }
+    ASSERT_TRUE(writer->write(picture, start + std::chrono::milliseconds(7970)));
+    ASSERT_TRUE(writer->write(picture, start + std::chrono::milliseconds(7970)));
+    ASSERT_TRUE(writer->finish());
+    const auto video = testing::probeVideoFile(path);
+    ASSERT_TRUE(video.readable);
+    EXPECT_EQ(video.frames, 82);
+    EXPECT_NEAR(video.seconds, 8.0, 0.1);
   }
 }
 

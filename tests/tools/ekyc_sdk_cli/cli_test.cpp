@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -27,7 +28,9 @@ struct CliRun {
 class EkycSdkCli : public ::testing::Test {
  protected:
   void SetUp() override {
-    _dir = fs::temp_directory_path() / ("ekyc_sdk_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    // The process id keeps apart the same test run by two builds at once (x86-64 and arm64).
+    _dir = fs::temp_directory_path() / ("ekyc_sdk_cli_" + std::to_string(getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(_dir);
   }
   void TearDown() override { fs::remove_all(_dir); }

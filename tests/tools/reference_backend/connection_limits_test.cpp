@@ -29,8 +29,9 @@ bool sendAll(int sock, const std::string& bytes) {
   return ::send(sock, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
 }
 
-// What arrives within `bound`, until the peer closes.
-std::string readReply(int sock, std::chrono::milliseconds bound) {
+// What arrives within `bound`, until the peer closes (`closed` says whether it did).
+std::string readReply(int sock, std::chrono::milliseconds bound, bool* closed = nullptr) {
+  if (closed) *closed = false;
   std::string reply;
   const auto until = std::chrono::steady_clock::now() + bound;
   char buffer[4096];
@@ -39,7 +40,10 @@ std::string readReply(int sock, std::chrono::milliseconds bound) {
     pollfd ready{sock, POLLIN, 0};
     if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
     const auto n = ::recv(sock, buffer, sizeof buffer, 0);
-    if (n <= 0) break;
+    if (n <= 0) {
+      if (closed) *closed = true;
+      break;
+    }
     reply.append(buffer, static_cast<std::size_t>(n));
   }
   return reply;
@@ -73,7 +77,9 @@ TEST_F(BackendConnections, SlowClientsAreCutOffAndOthersAreStillAnswered) {
   const auto answered = client.Get("/tutorial");
   EXPECT_TRUE(answered && answered->status == 200) << "an ordinary client is answered while slow ones trickle";
   for (const int sock : slow) {
-    EXPECT_EQ(readReply(sock, std::chrono::seconds(20)), "") << "a slow client's connection ends without a reply";
+    bool closed = false;
+    EXPECT_EQ(readReply(sock, std::chrono::seconds(20), &closed), "");
+    EXPECT_TRUE(closed) << "a slow client's connection ends, without a reply, long before its request is in";
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   done = true;
@@ -102,8 +108,10 @@ TEST_F(BackendConnections, ABodyIsRefusedByItsDeclaredLengthBeforeItIsSent) {
     ASSERT_GE(sock, 0);
     ASSERT_TRUE(sendAll(sock, "POST " + c.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + c.headers + "\r\n"));
     // Nothing of the body is sent: the reply must come anyway, and the connection end.
-    const auto reply = readReply(sock, std::chrono::seconds(10));
+    bool closed = false;
+    const auto reply = readReply(sock, std::chrono::seconds(10), &closed);
     EXPECT_EQ(reply.rfind(c.status, 0), 0u) << c.headers << reply;
+    EXPECT_TRUE(closed) << "the unread body is not taken for a next request";
     EXPECT_NE(reply.find("\"status\":\"FAIL\""), std::string::npos) << reply;
     ::close(sock);
   }

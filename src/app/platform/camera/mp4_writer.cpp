@@ -1,5 +1,7 @@
 #include "mp4_writer.h"
 
+#include <algorithm>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -11,6 +13,8 @@ extern "C" {
 
 namespace ekyc {
 namespace {
+
+constexpr int kTicksPerSecond = 1000;
 
 QString avError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -42,7 +46,10 @@ struct Mp4Writer::Impl {
   SwsContext* scaler = nullptr;
   int width = 0;
   int height = 0;
+  int framesPerSecond = 0;
   int frames = 0;
+  std::int64_t lastPts = -1;
+  std::optional<std::chrono::steady_clock::time_point> firstCapture;
   bool headerWritten = false;
   bool finished = false;
   bool failed = false;
@@ -66,6 +73,8 @@ struct Mp4Writer::Impl {
       const int received = avcodec_receive_packet(codec, packet);
       if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
       if (received < 0) return false;
+      // The last frame lasts one frame at the nominal rate; the others last until the next.
+      if (packet->duration <= 0) packet->duration = std::max(1, kTicksPerSecond / framesPerSecond);
       av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
       packet->stream_index = stream->index;
       const int written = av_interleaved_write_frame(format, packet);
@@ -93,6 +102,7 @@ std::unique_ptr<Mp4Writer> Mp4Writer::open(const QString& path, int width, int h
   auto impl = std::make_unique<Impl>();
   impl->width = width;
   impl->height = height;
+  impl->framesPerSecond = framesPerSecond;
   const QByteArray file = path.toUtf8();
   int result = avformat_alloc_output_context2(&impl->format, nullptr, "mp4", file.constData());
   if (result < 0 || !impl->format) return fail(QStringLiteral("mp4 muxer: ") + avError(result));
@@ -100,7 +110,8 @@ std::unique_ptr<Mp4Writer> Mp4Writer::open(const QString& path, int width, int h
   impl->codec = avcodec_alloc_context3(encoder);
   impl->codec->width = width;
   impl->codec->height = height;
-  impl->codec->time_base = AVRational{1, framesPerSecond};
+  // Milliseconds: fine enough for capture times, and within MPEG-4 Part 2's limit of 65535.
+  impl->codec->time_base = AVRational{1, kTicksPerSecond};
   impl->codec->framerate = AVRational{framesPerSecond, 1};
   impl->codec->pix_fmt = AV_PIX_FMT_YUV420P;
   impl->codec->gop_size = framesPerSecond;
@@ -141,6 +152,21 @@ std::unique_ptr<Mp4Writer> Mp4Writer::open(const QString& path, int width, int h
 }
 
 bool Mp4Writer::write(const QImage& image) {
+  const Impl& d = *_impl;
+  // The nominal rate, rounded per frame so that the length does not drift.
+  const std::int64_t nominal = (static_cast<std::int64_t>(d.frames) * kTicksPerSecond + d.framesPerSecond / 2) /
+                               d.framesPerSecond;
+  return writeAt(image, d.lastPts < 0 ? 0 : nominal);
+}
+
+bool Mp4Writer::write(const QImage& image, std::chrono::steady_clock::time_point captureTime) {
+  Impl& d = *_impl;
+  if (!d.firstCapture) d.firstCapture = captureTime;
+  const auto sinceFirst = std::chrono::duration_cast<std::chrono::milliseconds>(captureTime - *d.firstCapture);
+  return writeAt(image, sinceFirst.count());
+}
+
+bool Mp4Writer::writeAt(const QImage& image, std::int64_t pts) {
   Impl& d = *_impl;
   if (d.failed || d.finished || image.isNull()) return false;
   const QImage source = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
@@ -156,11 +182,12 @@ bool Mp4Writer::write(const QImage& image) {
   const std::uint8_t* sourcePlanes[1] = {source.constBits()};
   const int sourceStrides[1] = {static_cast<int>(source.bytesPerLine())};
   sws_scale(d.scaler, sourcePlanes, sourceStrides, 0, source.height(), d.frame->data, d.frame->linesize);
-  d.frame->pts = d.frames;
+  d.frame->pts = std::max(pts, d.lastPts + 1);  // the muxer needs rising times
   if (!d.encode(d.frame)) {
     d.failed = true;
     return false;
   }
+  d.lastPts = d.frame->pts;
   ++d.frames;
   return true;
 }

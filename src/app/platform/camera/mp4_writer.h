@@ -3,13 +3,18 @@
 #include <QImage>
 #include <QString>
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace ekyc {
 
 // Writes frames to an MP4 file without sound: H.264 where the build's libavcodec has an
-// encoder for it, MPEG-4 Part 2 otherwise. Frames are numbered at a constant rate, so the
-// file lasts exactly frames ÷ rate. One thread at a time.
+// encoder for it, MPEG-4 Part 2 otherwise. A frame given its capture time is shown at that
+// time after the first one, as a phone's recorder does, so frames a slow camera dropped
+// leave the file as long as the recording; a frame without one follows the last at the
+// nominal rate. One thread at a time.
 class Mp4Writer {
  public:
   // Best: H.264 when there is an encoder for it. Mpeg4Part2: the fallback, always.
@@ -27,6 +32,8 @@ class Mp4Writer {
   // Any size and RGB format; scaled to the file's size when it differs. False on an
   // encoder or file error (the file is then unusable).
   bool write(const QImage& frame);
+  // `captureTime` on any steady clock; a time not after the last frame's moves it one tick on.
+  bool write(const QImage& frame, std::chrono::steady_clock::time_point captureTime);
   // Flushes the encoder and writes the index. False on an error.
   bool finish();
 
@@ -37,6 +44,7 @@ class Mp4Writer {
  private:
   struct Impl;
   explicit Mp4Writer(std::unique_ptr<Impl> impl);
+  bool writeAt(const QImage& frame, std::int64_t pts);
   std::unique_ptr<Impl> _impl;
 };
 

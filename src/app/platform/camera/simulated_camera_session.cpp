@@ -90,7 +90,6 @@ QCoro::Task<void> SimulatedCameraSession::startRecording(QString mp4Path) {
   _writer = std::move(writer);
   _writeFailed = false;
   _recorded = 0;
-  _recordingStart = std::chrono::steady_clock::now();
   co_return;
 }
 
@@ -198,17 +197,12 @@ void SimulatedCameraSession::playFrame(long long index) {
 
   std::lock_guard lock(_recordMutex);
   if (_writer && !_writeFailed) {
-    // The file runs at a constant rate: a picture the thread was late for is written again
-    // for the frames it missed, so the video lasts as long as the recording did.
-    const auto elapsed = std::chrono::steady_clock::now() - _recordingStart;
-    const int due = static_cast<int>(std::chrono::duration<double>(elapsed).count() * _fps) + 1;
-    do {
-      if (!_writer->write(cached.picture)) {
-        _writeFailed = true;
-        break;
-      }
+    // Stamped with the moment it was played: a late camera thread shortens nothing.
+    if (_writer->write(cached.picture, std::chrono::steady_clock::now())) {
       ++_recorded;
-    } while (_recorded < due);
+    } else {
+      _writeFailed = true;
+    }
   }
 }
 

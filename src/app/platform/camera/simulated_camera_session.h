@@ -4,7 +4,6 @@
 #include "camera_session.h"
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -63,7 +62,6 @@ class SimulatedCameraSession : public CameraSession {
   std::unique_ptr<Mp4Writer> _writer;
   bool _writeFailed = false;
   int _recorded = 0;
-  std::chrono::steady_clock::time_point _recordingStart;
   QString _codec;
 };
 

@@ -38,7 +38,7 @@ Rectangle {
                     required property string modelData
                     width: parent.width
                     wrapMode: Text.Wrap
-                    text: "- " + modelData
+                    text: modelData
                     font.family: ekycKit.mediumFamily
                     font.pixelSize: 13
                     color: "#4B5563"
