@@ -5,6 +5,7 @@
 #include "app/platform/camera/sensor_frame_encoder.h"
 #include "app/platform/camera/simulated_camera_session.h"
 #include "app/platform/simulated_camera_facility.h"
+#include "ekyc_sdk/utils/recycling_pool.h"
 #include "components/camera_preview_item.h"
 
 #include <QCoro/QCoroTask>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstring>
 #include <fstream>
@@ -36,24 +38,53 @@ struct RawNv21 {
   }
 };
 
-// Camera thread: the one copy out of the camera's buffer into a library frame.
+long minorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// Camera thread: the one copy out of the camera's buffer into a library frame, as the
+// adapters make it: into a frame from the pool the screen and the workers give frames
+// back to (Arg 1), or into a new frame each time (Arg 0, what a frame costs without the
+// pool). Counter: page faults per frame.
 void BM_PackPaddedNv21Frame1280x720(benchmark::State& state) {
   RawNv21 raw(kHd);
   const CameraPlaneView y{raw.luma.data(), raw.luma.size(), raw.stride, 1};
   const CameraPlaneView v{raw.chroma.data(), raw.chroma.size() - 1, raw.stride, 2};
   const CameraPlaneView u{raw.chroma.data() + 1, raw.chroma.size() - 1, raw.stride, 2};
-  for (auto _ : state) benchmark::DoNotOptimize(packYuv420Frame(kHd.width(), kHd.height(), y, u, v));
+  const bool pooled = state.range(0) != 0;
+  ekyc_sdk::RecyclingPool<ekyc_sdk::CameraFrame> pool;
+  CameraFramePtr held;  // the frame the screen holds while the next one is packed
+  const auto packOne = [&] {
+    std::shared_ptr<ekyc_sdk::CameraFrame> frame = pooled ? pool.acquire() : std::make_shared<ekyc_sdk::CameraFrame>();
+    packYuv420FrameInto(*frame, kHd.width(), kHd.height(), y, u, v);
+    held = std::move(frame);
+  };
+  for (int i = 0; i < 3; ++i) packOne();  // the pool's first frames are new
+  const long faultsBefore = minorFaults();
+  for (auto _ : state) packOne();
+  state.counters["page_faults_per_frame"] =
+      static_cast<double>(minorFaults() - faultsBefore) / static_cast<double>(state.iterations());
+  state.SetLabel(pooled ? "pooled frames" : "a new frame each time");
 }
-BENCHMARK(BM_PackPaddedNv21Frame1280x720)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PackPaddedNv21Frame1280x720)->Arg(1)->Arg(0)->ArgName("pooled")->Unit(benchmark::kMicrosecond);
 
-// Webcam converter thread: a Qt NV12 frame mapped and packed.
+// Webcam converter thread: a Qt NV12 frame mapped and packed into a pooled frame, as the
+// converter does.
 void BM_QtNv12FrameToCameraFrame1280x720(benchmark::State& state) {
   QVideoFrame frame(QVideoFrameFormat(kHd, QVideoFrameFormat::Format_NV12));
   frame.map(QVideoFrame::WriteOnly);
   std::memset(frame.bits(0), 90, static_cast<std::size_t>(frame.mappedBytes(0)));
   std::memset(frame.bits(1), 128, static_cast<std::size_t>(frame.mappedBytes(1)));
   frame.unmap();
-  for (auto _ : state) benchmark::DoNotOptimize(cameraFrameFromVideoFrame(frame));
+  ekyc_sdk::RecyclingPool<ekyc_sdk::CameraFrame> pool;
+  CameraFramePtr held;
+  for (auto _ : state) {
+    std::shared_ptr<ekyc_sdk::CameraFrame> packed = pool.acquire();
+    cameraFrameFromVideoFrameInto(frame, *packed);
+    held = std::move(packed);
+  }
 }
 BENCHMARK(BM_QtNv12FrameToCameraFrame1280x720)->Unit(benchmark::kMicrosecond);
 
@@ -79,9 +110,11 @@ void BM_RelayPushFromCameraThread(benchmark::State& state) {
 }
 BENCHMARK(BM_RelayPushFromCameraThread);
 
-// Screen thread: one 1280×720 frame from its arrival (the queued wake-up) to the consumer,
-// which keeps it as the card screen keeps its latest frame.
-void BM_ScreenThreadCostPerFrame1280x720(benchmark::State& state) {
+// Screen thread, the relay's part only: the queued wake-up delivering a 1280×720 frame to
+// a consumer that keeps it (as the card screen keeps its latest frame). The consumer's
+// own work (the liveness screen's runDetect, the replies) is in liveness_benchmarks'
+// screen_cpu_us_per_frame.
+void BM_RelayDeliveryOnScreenThread1280x720(benchmark::State& state) {
   auto relay = std::make_shared<CameraFrameRelay>();
   CameraFramePtr latest;
   long long delivered = 0;
@@ -98,7 +131,7 @@ void BM_ScreenThreadCostPerFrame1280x720(benchmark::State& state) {
   }
   if (delivered != static_cast<long long>(state.iterations())) state.SkipWithError("a frame was not delivered");
 }
-BENCHMARK(BM_ScreenThreadCostPerFrame1280x720)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RelayDeliveryOnScreenThread1280x720)->Unit(benchmark::kMicrosecond);
 
 // Preview hand-over, camera thread: the picture into a preview frame (the one copy).
 void BM_PreviewFrameFromPicture1280x720(benchmark::State& state) {

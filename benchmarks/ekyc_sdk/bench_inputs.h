@@ -3,6 +3,7 @@
 // Inputs shared by the verification library's benchmarks: camera frames of the preview's
 // size and the shipped model files where the asset folder has them.
 
+#include "ekyc_sdk/ai_service/model_assets.h"
 #include "ekyc_sdk/utils/camera_frame.h"
 #include "ekyc_sdk/utils/rgba_image.h"
 
@@ -12,7 +13,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -84,6 +87,20 @@ inline std::optional<std::vector<std::uint8_t>> shippedModel(std::string_view as
   if (!std::filesystem::exists(path)) return std::nullopt;
   std::ifstream file(path, std::ios::binary);
   return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The shipped models by short name ("detector", "card_classifier", "liveness_classifier").
+inline const std::map<std::string, std::vector<std::uint8_t>>& shippedModels() {
+  static const auto all = [] {
+    std::map<std::string, std::vector<std::uint8_t>> found;
+    const std::pair<const char*, std::string_view> assets[] = {
+        {"detector", kFaceDetectorAsset}, {"card_classifier", kCardClassifierAsset}, {"liveness_classifier", kFaceLivenessAsset}};
+    for (const auto& [name, asset] : assets) {
+      if (auto bytes = shippedModel(asset)) found[name] = std::move(*bytes);
+    }
+    return found;
+  }();
+  return all;
 }
 
 }  // namespace ekyc_sdk::bench

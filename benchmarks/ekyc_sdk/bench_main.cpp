@@ -1,5 +1,12 @@
-// The benchmarks' entry: the usual console table, then the ratios the library's speed
-// goals are stated in, from the same run (medians where --benchmark_repetitions is set).
+// The benchmarks' entry: the usual console table, then each model's achieved GFLOP/s beside
+// the core's peak and the ratios the library's speed goals are stated in, from the same
+// run (medians where --benchmark_repetitions is set). --per_op profiles kernel by kernel.
+#include "bench_inputs.h"
+#include "core_peak.h"
+#include "ekyc_sdk/runtime/model.h"
+#include "ekyc_sdk/runtime/op_cost.h"
+#include "op_profile.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -27,16 +34,25 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\nRatios (real time; below 1 means the first is faster)\n");
-    ratio("detector, 1 thread / Arm NN reference", "BM_Invoke/detector/threads:1", "BM_ArmnnReference/detector/iterations:2");
-    ratio("card classifier, 1 thread / Arm NN reference", "BM_Invoke/card_classifier/threads:1",
-          "BM_ArmnnReference/card_classifier/iterations:2");
-    ratio("liveness classifier, 1 thread / Arm NN reference", "BM_Invoke/liveness_classifier/threads:1",
-          "BM_ArmnnReference/liveness_classifier/iterations:2");
+    const ekyc_sdk::bench::CorePeak peak = ekyc_sdk::bench::corePeak();
+    std::printf("  core peak %.1f GFLOP/s = %s\n", peak.gflops, peak.how.c_str());
+    for (const auto& [model, bytes] : ekyc_sdk::bench::shippedModels()) {
+      if (const double* ms = find("BM_Invoke/" + model + "/threads:1")) {
+        const double gflops = ekyc_sdk::runtime::graphFlops(ekyc_sdk::Model::fromBytes(bytes)->graph()) / (*ms * 1e6);
+        std::printf("  %-64s %10.1f  (%.0f%% of the core's peak)\n", (model + ", 1 thread, GFLOP/s").c_str(), gflops,
+                    100.0 * gflops / peak.gflops);
+      }
+    }
     ratio("detector, 2 threads / 1 thread", "BM_Invoke/detector/threads:2", "BM_Invoke/detector/threads:1");
     ratio("card classifier, 2 threads / 1 thread", "BM_Invoke/card_classifier/threads:2",
           "BM_Invoke/card_classifier/threads:1");
     ratio("liveness classifier, 2 threads / 1 thread", "BM_Invoke/liveness_classifier/threads:2",
           "BM_Invoke/liveness_classifier/threads:1");
+    for (const char* model : {"detector", "card_classifier", "liveness_classifier"}) {
+      ratio((std::string(model) + ", 2 threads on 1 core / 1 thread, goal 1.5").c_str(),
+            std::string("BM_InvokeOnOneCore/") + model + "/threads:2/real_time",
+            std::string("BM_InvokeOnOneCore/") + model + "/threads:1/real_time");
+    }
     ratio("YUV (I420) conversion / libyuv", "BM_Yuv420ToRgba/1", "BM_LibyuvI420ToArgb");
     ratio("BGRA conversion / libyuv", "BM_Bgra8888ToRgba", "BM_LibyuvArgbToAbgr");
     goal("card tap, 1 thread, goal 3 ms", "BM_CardTap/threads:1", 3);
@@ -53,10 +69,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const double* a = find(first);
     const double* b = find(second);
     if (a == nullptr || b == nullptr || *b == 0) return;  // not in this run (filtered out)
-    std::printf("  %-52s %10.4f  (%.3f ms / %.3f ms)\n", what, *a / *b, *a, *b);
+    std::printf("  %-64s %10.4f  (%.3f ms / %.3f ms)\n", what, *a / *b, *a, *b);
   }
   void goal(const char* what, const std::string& name, double milliseconds) const {
-    if (const double* a = find(name)) std::printf("  %-52s %10.4f  (%.3f ms)\n", what, *a / milliseconds, *a);
+    if (const double* a = find(name)) std::printf("  %-64s %10.4f  (%.3f ms)\n", what, *a / milliseconds, *a);
   }
 
   std::map<std::string, double> _medians;
@@ -70,6 +86,12 @@ int main(int argc, char** argv) {
   bool console = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    // --per_op[=RUNS]: where each model's time goes, kernel by kernel, instead of the
+    // benchmarks.
+    if (arg.rfind("--per_op", 0) == 0) {
+      ekyc_sdk::bench::printOperatorProfiles(arg.size() > 9 ? std::stoi(arg.substr(9)) : 300);
+      return 0;
+    }
     if (arg.rfind("--benchmark_format=", 0) == 0 && arg != "--benchmark_format=console") console = false;
   }
   benchmark::Initialize(&argc, argv);

@@ -77,9 +77,11 @@ std::shared_ptr<Interpreter> shippedInterpreter(benchmark::State& state, std::st
                                        InterpreterOptions{.threads = static_cast<int>(state.range(0))});
 }
 
-// Counters: faces found per frame in the whole frame and in the oval's crop (decoding and
-// suppression run), and how much the peak resident size grew over the timed loop (run
-// with --benchmark_min_time=600s for the ten-minute check).
+// Counters: faces found per frame in the oval's crop (the one the liveness judgement
+// takes; 1 for this frame) and in the whole frame (the detector finds none there: the
+// face is small in the 256 x 256 view of the whole frame), and how much the peak resident
+// size grew over the timed loop (run with --benchmark_min_time=600s for the ten-minute
+// check).
 void BM_DetectionStep(benchmark::State& state) {
   setPlatform(Platform::Android);
   const std::shared_ptr<Interpreter> interpreter = shippedInterpreter(state, kFaceDetectorAsset);
@@ -95,8 +97,8 @@ void BM_DetectionStep(benchmark::State& state) {
     faces += static_cast<double>(reply.faces.size());
     inside += static_cast<double>(reply.inside.size());
   }
-  state.counters["faces"] = benchmark::Counter(faces, benchmark::Counter::kAvgIterations);
-  state.counters["inside"] = benchmark::Counter(inside, benchmark::Counter::kAvgIterations);
+  state.counters["faces_in_oval"] = benchmark::Counter(inside, benchmark::Counter::kAvgIterations);
+  state.counters["faces_whole_frame"] = benchmark::Counter(faces, benchmark::Counter::kAvgIterations);
   state.counters["peak_rss_growth_kB"] = static_cast<double>(peakResidentKilobytes() - peakBefore);
   state.SetLabel("shipped detector, astronaut in the oval, 1280 x 720 YUV, rotate 90");
 }

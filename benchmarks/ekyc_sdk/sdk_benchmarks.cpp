@@ -1,6 +1,7 @@
-// Frame conversion against libyuv, rotation and crop, each shipped model's invoke against
-// Arm NN's reference backend, and a whole card tap.
-#include "armnn_reference.h"
+// Frame conversion against libyuv, rotation and crop, each shipped model's invoke (on free
+// cores and with every thread on one core), and a whole card tap. The speed comparison
+// with a peer runtime is benchmarks/litert/compare.mjs; Arm NN's reference backend is the
+// tests' correctness oracle, far too slow to say anything about speed.
 #include "bench_inputs.h"
 #include "ekyc_sdk/ai_service/model_assets.h"
 #include "ekyc_sdk/card_validation.h"
@@ -8,6 +9,7 @@
 #include "ekyc_sdk/utils/image_utils.h"
 #include "ekyc_sdk/utils/platform.h"
 #include "graph_writer.h"
+#include "one_core.h"
 
 #include <benchmark/benchmark.h>
 #include <libyuv/convert_argb.h>
@@ -93,19 +95,7 @@ void BM_RotateAndCrop(benchmark::State& state) {
 }
 BENCHMARK(BM_RotateAndCrop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The shipped models by short name.
-const std::map<std::string, std::vector<std::uint8_t>>& models() {
-  static const auto all = [] {
-    std::map<std::string, std::vector<std::uint8_t>> found;
-    const std::pair<const char*, std::string_view> assets[] = {
-        {"detector", kFaceDetectorAsset}, {"card_classifier", kCardClassifierAsset}, {"liveness_classifier", kFaceLivenessAsset}};
-    for (const auto& [name, asset] : assets) {
-      if (auto bytes = bench::shippedModel(asset)) found[name] = std::move(*bytes);
-    }
-    return found;
-  }();
-  return all;
-}
+using bench::shippedModels;
 
 void invokeOurs(benchmark::State& state, const std::vector<std::uint8_t>* bytes, int threads) {
   Interpreter interpreter(Model::fromBytes(*bytes), {.threads = threads});
@@ -114,18 +104,24 @@ void invokeOurs(benchmark::State& state, const std::vector<std::uint8_t>* bytes,
   for (auto _ : state) interpreter.invoke();
 }
 
-void invokeArmnn(benchmark::State& state, const std::vector<std::uint8_t>* bytes) {
-  testing::ArmnnReference reference(*bytes);
-  const auto input = testing::randomValues(Model::fromBytes(*bytes)->inputs()[0].elementCount(), 9);
-  for (auto _ : state) benchmark::DoNotOptimize(reference.run(input));
+// N threads made while the cores are free, then all of them (and the caller) held on the
+// caller's core: an invoke on a phone whose other cores are busy.
+void invokeOnOneCore(benchmark::State& state, const std::vector<std::uint8_t>* bytes, int threads) {
+  Interpreter interpreter(Model::fromBytes(*bytes), {.threads = threads});
+  const auto input = testing::randomValues(interpreter.input(0).size(), 9);
+  std::copy(input.begin(), input.end(), interpreter.input(0).begin());
+  const bench::OneCore pinned(sched_getcpu());
+  for (auto _ : state) interpreter.invoke();
+  state.counters["threads"] = interpreter.threadCount();
+  state.SetLabel("every thread on one core");
 }
 
 // A whole card tap on Android with the shipped card model: convert a 1280 x 720 YUV
 // frame, rotate, crop, classify, call back.
 void BM_CardTap(benchmark::State& state) {
   setPlatform(Platform::Android);
-  const auto found = models().find("card_classifier");
-  if (found == models().end()) {
+  const auto found = shippedModels().find("card_classifier");
+  if (found == shippedModels().end()) {
     state.SkipWithError("the shipped card model is missing");
     return;
   }
@@ -142,16 +138,18 @@ void BM_CardTap(benchmark::State& state) {
 BENCHMARK(BM_CardTap)->Arg(1)->Arg(2)->ArgName("threads")->Unit(benchmark::kMillisecond);
 
 const bool registered = [] {
-  for (const auto& [name, bytes] : models()) {
+  for (const auto& [name, bytes] : shippedModels()) {
     for (int threads : {1, 2}) {
       benchmark::RegisterBenchmark(("BM_Invoke/" + name + "/threads:" + std::to_string(threads)).c_str(), invokeOurs,
                                    &bytes, threads)
           ->Unit(benchmark::kMillisecond);
     }
-    // The reference backend takes seconds a run: a couple of runs make its figure.
-    benchmark::RegisterBenchmark(("BM_ArmnnReference/" + name).c_str(), invokeArmnn, &bytes)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(2);
+    for (int threads : {1, 2}) {
+      benchmark::RegisterBenchmark(("BM_InvokeOnOneCore/" + name + "/threads:" + std::to_string(threads)).c_str(),
+                                   invokeOnOneCore, &bytes, threads)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    }
   }
   return true;
 }();

@@ -46,7 +46,8 @@ std::shared_ptr<ekyc_sdk::SdkConfig> frontScreenConfig() {
 }
 
 // From the tap to the callback: the latest frame copied as the camera's adapter copies it,
-// then converted, turned upright, cropped to the window and classified (2 threads).
+// then converted, turned upright, cropped to the window and classified (the card
+// classifier's interpreter runs on one thread, the tapping one).
 void BM_TapToCallback1280x720(benchmark::State& state) {
   ekyc_sdk::setPlatform(ekyc_sdk::Platform::Android);
   ekyc_sdk::setModelRoot(build_config::kModelAssetRoot);

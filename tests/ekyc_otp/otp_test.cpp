@@ -171,7 +171,9 @@ TEST_F(OtpTest, ResendIsInertDuringTheCountdownAndLimitedToThree) {
   driver.tap(QStringLiteral("otp.resend"));
   EXPECT_TRUE(server.requests().empty());
   EXPECT_EQ(driver.property(QStringLiteral("otp.resend"), "color").value<QColor>(), QColor(0x6D, 0x76, 0x7E));
-  EXPECT_TRUE(driver.property(QStringLiteral("otp.countdown"), "text").toString().contains(QStringLiteral("> 180 <")));
+  // The one-second timer may already have ticked on a busy machine: the text shows the count as it stands.
+  EXPECT_GE(screen()->countdown(), 175);
+  EXPECT_TRUE(driver.property(QStringLiteral("otp.countdown"), "text").toString().contains(QStringLiteral("> %1 <").arg(screen()->countdown())));
 
   for (int resend = 1; resend <= 3; ++resend) {
     runOutTheCountdown();

@@ -154,6 +154,17 @@ INSTANTIATE_TEST_SUITE_P(
                                                    testing::poolOptions(Padding_VALID, 2, 2, 2, 2, ActivationFunctionType_RELU));
                      return g.finish({maxSame, averageSame, averageValid});
                    }},
+        // Even sizes, where a 2 x 2 window of stride 2 halves the image without padding.
+        OracleCase{"average_pool_halving",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 6, 8, 3});
+                     const int valid = g.op(tfl::BuiltinOperator_AVERAGE_POOL_2D, {in}, {1, 3, 4, 3},
+                                            testing::poolOptions(Padding_VALID, 2, 2, 2, 2, ActivationFunctionType_RELU6));
+                     const int same = g.op(tfl::BuiltinOperator_AVERAGE_POOL_2D, {in}, {1, 3, 4, 3},
+                                           testing::poolOptions(Padding_SAME, 2, 2, 2, 2));
+                     return g.finish({valid, same});
+                   }},
         OracleCase{"mean_over_height_and_width",
                    [] {
                      Graph g;
@@ -223,6 +234,80 @@ INSTANTIATE_TEST_SUITE_P(
                      const int sum = g.op(tfl::BuiltinOperator_ADD, {shortcut, pw}, {1, 5, 7, 24},
                                           testing::binaryOptions(tfl::BuiltinOperator_ADD, ActivationFunctionType_RELU6));
                      return g.finish({sum});
+                   }},
+        // Chains the runtime runs row by row as one kernel, with channel counts that leave
+        // a short last group of 8: the detector's order (PAD of the input after the 1 x 1
+        // step, then ADD and RELU), a classifier's clamped depthwise and 1 x 1 pair, and
+        // a lone 1 x 1 step with the input added back.
+        OracleCase{"chain_padded_residual_odd_channels",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 5, 7, 12});
+                     const int dw = g.op(tfl::BuiltinOperator_DEPTHWISE_CONV_2D, {in, g.weights({1, 3, 3, 12}), g.weights({12})},
+                                         {1, 5, 7, 12}, testing::depthwiseOptions(Padding_SAME, 1, 1, 1));
+                     const int pw = g.op(tfl::BuiltinOperator_CONV_2D, {dw, g.weights({20, 1, 1, 12}), g.weights({20})},
+                                         {1, 5, 7, 20}, testing::conv2dOptions(Padding_VALID, 1, 1));
+                     const int paddings = g.spec.addIntConstant("channel_pad", {4, 2}, {0, 0, 0, 0, 0, 0, 0, 8});
+                     const int shortcut = g.op(tfl::BuiltinOperator_PAD, {in, paddings}, {1, 5, 7, 20});
+                     const int sum = g.op(tfl::BuiltinOperator_ADD, {pw, shortcut}, {1, 5, 7, 20},
+                                          testing::binaryOptions(tfl::BuiltinOperator_ADD));
+                     return g.finish({g.op(tfl::BuiltinOperator_RELU, {sum}, {1, 5, 7, 20})});
+                   }},
+        OracleCase{"chain_clamped_depthwise_pointwise",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 6, 9, 5});
+                     const int dw = g.op(tfl::BuiltinOperator_DEPTHWISE_CONV_2D, {in, g.weights({1, 3, 3, 5}), g.weights({5})},
+                                         {1, 6, 9, 5},
+                                         testing::depthwiseOptions(Padding_SAME, 1, 1, 1, ActivationFunctionType_RELU6));
+                     return g.finish({g.op(tfl::BuiltinOperator_CONV_2D, {dw, g.weights({11, 1, 1, 5}), g.weights({11})},
+                                           {1, 6, 9, 11},
+                                           testing::conv2dOptions(Padding_SAME, 1, 1, ActivationFunctionType_RELU6))});
+                   }},
+        OracleCase{"chain_strided_depthwise_pointwise",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 7, 9, 12});
+                     // Each depthwise step right before its 1 x 1 step, as the chain needs.
+                     const int same = g.op(tfl::BuiltinOperator_DEPTHWISE_CONV_2D, {in, g.weights({1, 3, 3, 12}), g.weights({12})},
+                                           {1, 4, 5, 12}, testing::depthwiseOptions(Padding_SAME, 2, 2, 1));
+                     const int fromSame = g.op(tfl::BuiltinOperator_CONV_2D, {same, g.weights({16, 1, 1, 12}), g.weights({16})},
+                                               {1, 4, 5, 16},
+                                               testing::conv2dOptions(Padding_SAME, 1, 1, ActivationFunctionType_RELU6));
+                     const int valid = g.op(tfl::BuiltinOperator_DEPTHWISE_CONV_2D, {in, g.weights({1, 3, 3, 12}), g.weights({12})},
+                                            {1, 3, 4, 12}, testing::depthwiseOptions(Padding_VALID, 2, 2, 1));
+                     const int fromValid = g.op(tfl::BuiltinOperator_CONV_2D, {valid, g.weights({9, 1, 1, 12}), g.weights({9})},
+                                                {1, 3, 4, 9}, testing::conv2dOptions(Padding_SAME, 1, 1));
+                     return g.finish({fromSame, fromValid});
+                   }},
+        OracleCase{"chain_pointwise_residual",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 4, 3, 10});
+                     const int pw = g.op(tfl::BuiltinOperator_CONV_2D, {in, g.weights({10, 1, 1, 10}), g.weights({10})},
+                                         {1, 4, 3, 10}, testing::conv2dOptions(Padding_SAME, 1, 1));
+                     const int sum = g.op(tfl::BuiltinOperator_ADD, {in, pw}, {1, 4, 3, 10},
+                                          testing::binaryOptions(tfl::BuiltinOperator_ADD, ActivationFunctionType_RELU6));
+                     return g.finish({g.op(tfl::BuiltinOperator_RELU, {sum}, {1, 4, 3, 10})});
+                   }},
+        // First convolutions on the image (few channels), run by their own kernel: the
+        // detector's 5 x 5 stride 2 with a RELU after it, on sizes where SAME pads unevenly,
+        // and a one-channel VALID window.
+        OracleCase{"image_convolution_same_stride2_relu",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 11, 13, 3});
+                     const int conv = g.op(tfl::BuiltinOperator_CONV_2D, {in, g.weights({24, 5, 5, 3}), g.weights({24})},
+                                           {1, 6, 7, 24}, testing::conv2dOptions(Padding_SAME, 2, 2));
+                     return g.finish({g.op(tfl::BuiltinOperator_RELU, {conv}, {1, 6, 7, 24})});
+                   }},
+        OracleCase{"image_convolution_valid_one_channel",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 9, 10, 1});
+                     return g.finish({g.op(tfl::BuiltinOperator_CONV_2D, {in, g.weights({16, 3, 3, 1}), g.weights({16})},
+                                           {1, 7, 8, 16},
+                                           testing::conv2dOptions(Padding_VALID, 1, 1, ActivationFunctionType_RELU6))});
                    }},
         OracleCase{"classifier_like_block",
                    [] {

@@ -191,7 +191,7 @@ def render(args):
     _, kind, side, spoil = CLASSES[label]
     # Real photos: most background samples, and the surface under a third of the cards.
     real = rng.random() < (0.7 if spoil == "background" else 0.33)
-    scene = synth.photo_window(rng, frame) if real else synth.background(rng, frame)
+    scene = synth.photo_window(rng, frame, synth.real_photos(people=True)) if real else synth.background(rng, frame)
     if spoil == "background":
         if rng.random() < (0.3 if real else 0.6):
             scene = _clutter(scene, rng)
@@ -204,7 +204,20 @@ def render(args):
         elif spoil == "glare":
             scene = _add_glare(scene, rng, corners)
     scene = synth.camera_look(scene, rng)
+    scene = _grey_or_pale(scene, rng)
     return synth.nearest_resize(scene, INPUT_W, INPUT_H)
+
+
+def _grey_or_pale(scene, rng):
+    """Grey-scale and pale (washed-out, low-contrast) captures of every class alike, so that
+    neither look tells a card from a background."""
+    a = np.asarray(scene, np.float32)
+    if rng.random() < 0.15:
+        a = np.repeat(a.mean(axis=2, keepdims=True), 3, axis=2)
+    if rng.random() < 0.15:
+        keep = rng.uniform(0.3, 0.7)
+        a = a * keep + rng.uniform(150, 250) * (1 - keep)
+    return Image.fromarray(np.clip(a, 0, 255).astype(np.uint8))
 
 
 def generate(per_class, seed, workers=None):

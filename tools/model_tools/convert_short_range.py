@@ -8,6 +8,7 @@ only its box regressors count in 128-pixel units. The wrapped model therefore
   - takes float32 [1, 256, 256, 3] and first halves it with a 2 x 2 average pool,
   - runs the original graph (its float16 constants widened to float32),
   - multiplies the regressors by 2,
+  - calibrates the box size (SIZE_CALIBRATION, fitted by calibrate_detector.py),
 so output 0 is [1, 896, 16] regressors in 256-pixel units and output 1 the [1, 896, 1] raw
 scores, and the library's decoding applies unchanged.
 
@@ -35,6 +36,29 @@ from tflite_writer import Graph, Op, Pad
 
 INPUT_SHAPE = [1, 256, 256, 3]
 REGRESSOR_SCALE = 2.0  # 256-pixel units from 128-pixel ones
+# Box size calibration (calibrate_detector.py): the width and height regressors s (256-pixel
+# units) become a * s + b * s * s / 256, so a face that fills the oval crop gets the box the
+# same model draws for it on a loose window, on the default 390 x 844 screen's oval (the crop's
+# aspect decides how much the square input stretches the face). (a, b) for width, then
+# height: the least-squares fit times 1.04, so that a face filling 57 % of the oval's width
+# clears the size rule's quarter of the crop's area with a little room (boxes within 5 % of
+# the loose window's).
+SIZE_CALIBRATION = ((1.1794 * 1.04, -0.0321 * 1.04), (0.9237 * 1.04, -0.0253 * 1.04))
+
+
+def calibration_constants(calibration=SIZE_CALIBRATION):
+    """The per-value factors of the linear and the squared term, [1, 1, 16] each."""
+    linear, square = np.ones([1, 1, 16], np.float32), np.zeros([1, 1, 16], np.float32)
+    for channel, (a, b) in zip((2, 3), calibration):
+        linear[0, 0, channel], square[0, 0, channel] = a, b / 256
+    return linear, square
+
+
+def calibrate(regressors, calibration=SIZE_CALIBRATION):
+    """The calibration on regressors in 256-pixel units (numpy), as the model computes it."""
+    linear, square = calibration_constants(calibration)
+    r = regressors.reshape(-1, 896, 16)
+    return (r * linear + r * r * square).reshape(regressors.shape)
 
 
 def wrap(original):
@@ -44,7 +68,7 @@ def wrap(original):
     if out_shapes != [[1, 896, 16], [1, 896, 1]]:
         raise ValueError(f"outputs {out_shapes}, expected [1, 896, 16] and [1, 896, 1]")
     g = Graph("BlazeFace short-range face detector (MediaPipe, Apache-2.0), 2 x 2 downscale in front, "
-              "regressors x 2")
+              "regressors x 2, box size calibrated for the oval crop")
     tensor = {}  # original tensor index -> new tensor index
 
     def value(i):
@@ -65,7 +89,12 @@ def wrap(original):
     regressors, scores = (tensor[i] for i in original.outputs)
     scale = g.constant("regressor_scale", np.array([REGRESSOR_SCALE], np.float32))
     scaled = g.op(Op.MUL, [regressors, scale], "regressors_256", [1, 896, 16])
-    return g.finish([scaled, scores])
+    linear, square = calibration_constants()
+    kept = g.op(Op.MUL, [scaled, g.constant("size_linear", linear)], "regressors_linear", [1, 896, 16])
+    squared = g.op(Op.MUL, [scaled, scaled], "regressors_squared", [1, 896, 16])
+    bent = g.op(Op.MUL, [squared, g.constant("size_square", square)], "regressors_square_term", [1, 896, 16])
+    calibrated = g.op(Op.ADD, [kept, bent], "regressors_calibrated", [1, 896, 16])
+    return g.finish([calibrated, scores])
 
 
 def _anchors():
@@ -131,7 +160,8 @@ def _check(original_path, wrapped_path, images, cli=None):
         rgb = np.asarray(image, np.float32)
         x = ((rgb - 127.5) / 127.5)[None]
         half = x.reshape(1, 128, 2, 128, 2, 3).mean(axis=(2, 4))
-        ref = decode(*run_reference(original, half), units=128)
+        ref_regressors, ref_scores = run_reference(original, half)
+        ref = decode(calibrate(ref_regressors * REGRESSOR_SCALE), ref_scores, units=256)
         new = decode(*run_reference(wrapped, x), units=256)
         if ref.keys() != new.keys():
             raise SystemExit(f"{path}: anchors above the threshold differ: {sorted(ref)} vs {sorted(new)}")

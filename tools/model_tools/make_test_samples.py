@@ -3,25 +3,26 @@
 
     make_test_samples.py SHORT_RANGE.tflite OUT_DIR
 
-Every face sample is cut from a held-out photo (face_data.FACE_PHOTOS): no model was
-trained on these people. Seed 3 is neither the training nor the held-out seed.
+Every face sample is cut from a photo of the final test set (face_data.FACE_PHOTOS, split
+"test"): no model was trained on these people and none was chosen on them. Seed 3 is neither
+a training nor a validation seed.
 
 - cards/NN_<class>.ppm: one generated card view per card class, at the card model's input;
 - astronaut.ppm: scikit-image's astronaut photo (NASA, public domain) at 256 x 256;
 - coffee.ppm: scikit-image's coffee cup photo, a real photo without a face;
-- face_clean.ppm, face_hand.ppm, face_mask.ppm: one guide-frame crop of a held-out face,
-  clean and with a drawn hand and face mask, at the liveness model's input size;
-- heldout/face_<CLASS>_<k>.ppm: guide-frame crops of each of the ten held-out faces (k 0 to
-  9) with each occlusion, and two clean ones (face_VALID_<k>a.ppm, face_VALID_<k>b.ppm), the
-  face spanning 65 to 80 % of the crop, at the liveness model's input;
-- heldout/size_<percent>_<k>.ppm: guide-frame crops (160 pixels wide) of two held-out faces
-  whose box spans 25, 50 and 85 % of the crop's width;
-- face_picture.ppm: a whole upright front-camera picture (360 x 640) cut from a held-out
-  photo, the face 66 % of its width where the liveness screen's oval lies;
-- two_faces_picture.ppm: two held-out faces side by side in one such picture, each three
+- face_clean.ppm, face_hand.ppm, face_mask.ppm: one guide-frame crop (160 pixels wide) of a
+  test face, clean and with a drawn hand and face mask;
+- heldout/face_<CLASS>_<k>.ppm: guide-frame crops (160 pixels wide) of each test face (k 0
+  to 7) with each occlusion, and two clean ones (face_VALID_<k>a.ppm, face_VALID_<k>b.ppm),
+  the face spanning 60 to 80 % of the crop;
+- heldout/size_<percent>_<k>.ppm: crops of the default 390 x 844 screen's oval shape (160
+  pixels wide) of two test faces whose box spans 25, 50 and 85 % of the crop's width;
+- face_picture.ppm: a whole upright front-camera picture (360 x 640) cut from a test photo,
+  the face 66 % of its width where the liveness screen's oval lies;
+- two_faces_picture.ppm: two test faces side by side in one such picture, each three
   quarters of its half's width;
-- heldout/photo_<k>.ppm: windows of real photos without a card from sources the card model
-  never saw, at the card model's input size.
+- heldout/photo_<k>.ppm: windows of real photos without a card from the card model's test
+  photos, at the card model's input size.
 """
 
 import argparse
@@ -36,11 +37,12 @@ import measure_models
 import synth
 
 SEED = 3
-# The held-out faces (face_data.locate_faces order) the camera pictures show: the one face is
-# the one whose verdict held over every framing of the model cards' picture table, so the
-# screen tests do not sit on a knife-edge of the model.
-PICTURE_FACE = 6
-TWO_FACES = (6, 8)
+# The test faces (face_data.locate_faces order) the camera pictures show, fixed before any
+# measurement: the single face is the largest face of the set's only photo with room around
+# it (bieber_small.jpg); the two are it and a face of another person and photo (kim1_crop.jpg).
+PICTURE_FACE = 3
+TWO_FACES = (3, 2)
+SAMPLE_WIDTH = 160
 
 
 def main():
@@ -60,13 +62,13 @@ def main():
     coffee = Image.open(synth.SKIMAGE_DATA + "coffee.png").convert("RGB")
     synth.write_ppm(os.path.join(args.out, "coffee.ppm"), np.asarray(coffee.resize((240, 160), Image.BILINEAR)))
 
-    faces = face_data.locate_faces(args.short_range, "heldout")
+    faces = face_data.locate_faces(args.short_range, "test")
     picked = [faces[i * len(faces) // 4] for i in range(4)]  # spread over the held-out photos
 
     def liveness_sample(face, label, seed):
         rng = np.random.default_rng(seed)
-        img = face_data.scene(rng, face, label, frac=rng.uniform(0.65, 0.8))
-        return synth.nearest_resize(img, face_data.INPUT_W, face_data.INPUT_H)
+        img = face_data.scene(rng, face, label, frac=rng.uniform(0.6, 0.8), width=480)
+        return np.asarray(img.resize((SAMPLE_WIDTH, round(SAMPLE_WIDTH * img.height / img.width)), Image.BILINEAR))
 
     for label, name in ((0, "clean"), (1, "hand"), (2, "mask")):
         synth.write_ppm(os.path.join(args.out, f"face_{name}.ppm"), liveness_sample(picked[0], label, SEED * 1_000_003))
@@ -78,7 +80,7 @@ def main():
     for k, face in enumerate(picked[1:3]):
         for percent in (25, 50, 85):
             rng = np.random.default_rng(SEED * 1_000_003 + 10_000 + 100 * k + percent)
-            img, _, _ = face_data.crop_scene(rng, face, frac=percent / 100, angle=0, width=None)
+            img, _, _ = face_data.crop_scene(rng, face, frac=percent / 100, angle=0, width=None, aspect=390 / 498)
             img = synth.camera_look(img, rng)
             synth.write_ppm(os.path.join(heldout, f"size_{percent}_{k}.ppm"),
                             np.asarray(img.resize((160, int(160 * img.height / img.width)), Image.BILINEAR)))
@@ -91,7 +93,7 @@ def main():
         two.paste(half, (n * picture.width // 2, 0))
     synth.write_ppm(os.path.join(args.out, "two_faces_picture.ppm"), np.asarray(two))
     rng = np.random.default_rng(SEED * 1_000_003 + 20_000)
-    for k, path in enumerate(measure_models.HELDOUT_NON_CARD):
+    for k, path in enumerate(measure_models.NON_CARD["test"]):
         window = synth.photo_window(rng, (300, int(300 / rng.uniform(1.45, 1.8))), [path])
         synth.write_ppm(os.path.join(heldout, f"photo_{k}.ppm"),
                         synth.nearest_resize(synth.camera_look(window, rng), card_data.INPUT_W, card_data.INPUT_H))

@@ -1,8 +1,9 @@
 """Reads a float .tflite graph (float16 constants included) into plain Python records, and
 runs it with PyTorch as an independent reference for converted models.
 
-Only the operators of MediaPipe's face detectors are read: CONV_2D, DEPTHWISE_CONV_2D, ADD,
-RELU, PAD, MAX_POOL_2D, RESHAPE, CONCATENATION and DEQUANTIZE of constants (which is folded
+Only the operators of MediaPipe's face detectors and of the project's classifiers are read:
+CONV_2D, DEPTHWISE_CONV_2D, ADD, MUL, RELU, PAD, MAX_POOL_2D, AVERAGE_POOL_2D, RESHAPE,
+CONCATENATION, MEAN, FULLY_CONNECTED, SOFTMAX and DEQUANTIZE of constants (which is folded
 into a float32 constant).
 """
 
@@ -70,6 +71,10 @@ def _options(kind, op):
         return {"axis": o.Axis(), "activation": o.FusedActivationFunction()}
     if kind == "RESHAPE":
         return {"shape": [int(d) for d in read("ReshapeOptions").NewShapeAsNumpy()]}
+    if kind == "FULLY_CONNECTED":
+        return {"activation": read("FullyConnectedOptions").FusedActivationFunction()}
+    if kind == "MEAN":
+        return {"keep_dims": bool(read("ReducerOptions").KeepDims())}
     return {}
 
 
@@ -105,7 +110,7 @@ def read_tflite(path):
             constants[outputs[0]] = constants[inputs[0]].astype(np.float32)
             continue
         if kind not in ("CONV_2D", "DEPTHWISE_CONV_2D", "ADD", "RELU", "PAD", "MAX_POOL_2D", "RESHAPE",
-                        "CONCATENATION", "AVERAGE_POOL_2D", "MUL"):
+                        "CONCATENATION", "AVERAGE_POOL_2D", "MUL", "MEAN", "FULLY_CONNECTED", "SOFTMAX"):
             raise ValueError(f"operator {kind} is not read")
         operators.append(Operator(kind, inputs, outputs, _options(kind, op)))
     return TfliteGraph(model.Description().decode() if model.Description() else "", shapes, names, constants,
@@ -123,6 +128,8 @@ def _same_pad(x, kernel, stride):
 def _activate(x, activation):
     if activation == Act.RELU:
         return F.relu(x)
+    if activation == Act.RELU6:
+        return F.relu6(x)
     if activation != Act.NONE:
         raise ValueError(f"activation {activation} is not run")
     return x
@@ -171,6 +178,15 @@ def run_reference(graph, image):
             y = _activate(x * other, o["activation"])
         elif op.kind == "RESHAPE":
             y = x.permute(0, 2, 3, 1).reshape([x.shape[0]] + graph.shapes[op.outputs[0]][1:])  # any batch
+        elif op.kind == "MEAN":
+            if graph.constants[op.inputs[1]].tolist() != [1, 2] or o.get("keep_dims"):
+                raise ValueError("only MEAN over height and width is run")
+            y = x.mean(dim=(2, 3))
+        elif op.kind == "FULLY_CONNECTED":
+            bias = const(op.inputs[2]) if len(op.inputs) > 2 and op.inputs[2] >= 0 else None
+            y = _activate(F.linear(x.reshape(x.shape[0], -1), const(op.inputs[1]), bias), o.get("activation", Act.NONE))
+        elif op.kind == "SOFTMAX":
+            y = torch.softmax(x, dim=-1)
         elif op.kind == "CONCATENATION":
             if any(values[i].dim() != 3 for i in op.inputs):
                 raise ValueError("CONCATENATION of image tensors is not run")

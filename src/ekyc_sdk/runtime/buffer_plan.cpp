@@ -9,7 +9,7 @@ bool isActivation(const GraphTensor& tensor) { return tensor.info.type == Tensor
 
 }  // namespace
 
-BufferPlan planActivationBuffers(const Graph& graph) {
+BufferPlan planActivationBuffers(const Graph& graph, const std::vector<std::size_t>& groupEnd) {
   const std::size_t count = graph.tensors.size();
   std::vector<bool> pinned(count, false);  // model inputs and outputs
   for (int index : graph.inputs) pinned[static_cast<std::size_t>(index)] = true;
@@ -17,7 +17,7 @@ BufferPlan planActivationBuffers(const Graph& graph) {
   std::vector<std::size_t> lastUse(count, 0);
   for (std::size_t op = 0; op < graph.ops.size(); ++op) {
     for (int index : graph.ops[op].inputs) {
-      if (index >= 0) lastUse[static_cast<std::size_t>(index)] = op;
+      if (index >= 0) lastUse[static_cast<std::size_t>(index)] = op < groupEnd.size() ? groupEnd[op] : op;
     }
   }
 

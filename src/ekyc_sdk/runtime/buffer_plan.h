@@ -15,6 +15,9 @@ struct BufferPlan {
   std::vector<int> slotOf;                // per tensor; -1 for constants and non-float tensors
 };
 
-BufferPlan planActivationBuffers(const Graph& graph);
+// `groupEnd[op]`, where given, is the last operator of the fused kernel that runs `op`:
+// whatever an operator of the group reads stays live to the group's end, so the group's
+// output never takes the buffer of a tensor the group still reads.
+BufferPlan planActivationBuffers(const Graph& graph, const std::vector<std::size_t>& groupEnd = {});
 
 }  // namespace ekyc_sdk::runtime

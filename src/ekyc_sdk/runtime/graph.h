@@ -9,9 +9,9 @@
 
 namespace ekyc_sdk::runtime {
 
-// XNNPACK may read up to 16 bytes past the end of an input; every float buffer carries
-// that much zeroed slack.
-inline constexpr std::size_t kSlackFloats = 4;
+// XNNPACK may read up to 16 bytes past the end of an input, the fused kernels' 8-lane
+// loads up to 28; every float buffer carries that much zeroed slack.
+inline constexpr std::size_t kSlackFloats = 8;
 
 enum class OpKind {
   conv2d,

@@ -2,12 +2,16 @@
 
 #include "ekyc_sdk/runtime/buffer_plan.h"
 #include "ekyc_sdk/runtime/kernels/fused_block.h"
+#include "ekyc_sdk/runtime/kernels/image_convolution.h"
 #include "ekyc_sdk/runtime/kernels/kernel.h"
+#include "ekyc_sdk/runtime/kernels/pointwise_chain.h"
+#include "ekyc_sdk/runtime/thread_pool.h"
 #include "ekyc_sdk/utils/log.h"
 
 #include <pthreadpool.h>
 
 #include <algorithm>
+#include <ctime>
 #include <mutex>
 #include <unordered_set>
 #include <stdexcept>
@@ -39,6 +43,7 @@ struct Interpreter::State {
   std::vector<const float*> readable;
   std::vector<float*> writable;
   std::vector<std::unique_ptr<runtime::Kernel>> kernels;
+  std::vector<KernelTime> spans;  // the operators behind each kernel
 
   ~State() {
     kernels.clear();
@@ -57,7 +62,8 @@ Interpreter::Interpreter(std::shared_ptr<const Model> model, InterpreterOptions 
   if (!model) throw std::invalid_argument("Interpreter needs a model");
   State& s = *_state;
   s.model = std::move(model);
-  s.threads = std::max(options.threads, 1);
+  // More threads than cores the process may use would only take turns on them.
+  s.threads = std::clamp(options.threads, 1, static_cast<int>(runtime::usableCores()));
   if (options.useGpu) logLine("Interpreter: no GPU backend on this platform; running on the CPU");
   // One thread means the caller's own: XNNPACK runs inline without a pool.
   if (s.threads > 1) s.threadpool = pthreadpool_create(static_cast<std::size_t>(s.threads));
@@ -68,19 +74,47 @@ Interpreter::Interpreter(std::shared_ptr<const Model> model, InterpreterOptions 
   for (std::size_t i = 0; i < graph.tensors.size(); ++i) {
     if (graph.tensors[i].isConstant) s.readable[i] = graph.tensors[i].floats.data();
   }
-  s.buffers = planActivationBuffers(graph);
+  // Fused kernels first: the buffer plan must keep each one's input apart from its output.
+  std::vector<std::size_t> chainLength(graph.ops.size(), 0);
+  std::vector<std::size_t> convolutionLength(graph.ops.size(), 0);
+  std::vector<std::size_t> groupEnd(graph.ops.size());
+  for (std::size_t i = 0; i < graph.ops.size(); ++i) groupEnd[i] = i;
+  for (std::size_t i = 0; i < graph.ops.size();) {
+    chainLength[i] = runtime::pointwiseChainLength(graph, i);
+    if (chainLength[i] == 0) convolutionLength[i] = runtime::imageConvolutionLength(graph, i);
+    const std::size_t length = std::max(chainLength[i], convolutionLength[i]);
+    if (length == 0) {
+      ++i;
+      continue;
+    }
+    for (std::size_t k = i; k < i + length; ++k) groupEnd[k] = i + length - 1;
+    i += length;
+  }
+  s.buffers = planActivationBuffers(graph, groupEnd);
   for (std::size_t i = 0; i < graph.tensors.size(); ++i) {
     if (s.buffers.slotOf[i] < 0) continue;
     s.writable[i] = s.buffers.slots[static_cast<std::size_t>(s.buffers.slotOf[i])].data();
     s.readable[i] = s.writable[i];
   }
   for (std::size_t i = 0; i < graph.ops.size();) {
+    std::unique_ptr<runtime::Kernel> joined;
+    if (chainLength[i] != 0) joined = runtime::createPointwiseChain(graph, i, s.readable, s.writable, s.threadpool);
+    if (convolutionLength[i] != 0) joined = runtime::createImageConvolution(graph, i, s.readable, s.writable, s.threadpool);
+    if (joined) {
+      const std::size_t length = std::max(chainLength[i], convolutionLength[i]);
+      s.kernels.push_back(std::move(joined));
+      s.spans.push_back({i, length, {}});
+      i += length;
+      continue;
+    }
     if (auto fused = runtime::createFusedResidualBlock(graph, i, s.readable, s.writable, s.threadpool)) {
       s.kernels.push_back(std::move(fused));
+      s.spans.push_back({i, runtime::kFusedBlockOps, {}});
       i += runtime::kFusedBlockOps;
       continue;
     }
     s.kernels.push_back(runtime::createKernel({graph, graph.ops[i], s.readable, s.writable, s.threadpool}));
+    s.spans.push_back({i, 1, {}});
     ++i;
   }
   LiveInterpreters& live = liveInterpreters();
@@ -131,6 +165,30 @@ std::span<const float> Interpreter::output(std::size_t index) const {
 void Interpreter::invoke() {
   for (const auto& kernel : _state->kernels) kernel->run();
 }
+
+namespace {
+
+// The calling thread's processor time: on a shared machine a profile should not count the
+// time the thread waited for a core.
+std::chrono::nanoseconds threadTime() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+}  // namespace
+
+std::vector<Interpreter::KernelTime> Interpreter::invokeTimed() {
+  std::vector<KernelTime> times = _state->spans;
+  for (std::size_t k = 0; k < _state->kernels.size(); ++k) {
+    const auto start = threadTime();
+    _state->kernels[k]->run();
+    times[k].time = threadTime() - start;
+  }
+  return times;
+}
+
+const Model& Interpreter::model() const { return *_state->model; }
 
 void Interpreter::run(std::span<const float> inputValues, const std::map<int, std::span<float>>& outputs) {
   std::span<float> target = input(0);

@@ -3,10 +3,12 @@
 #include "ekyc_sdk/runtime/model.h"
 #include "ekyc_sdk/runtime/tensor_info.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace ekyc_sdk {
 
@@ -35,6 +37,17 @@ class Interpreter : public std::enable_shared_from_this<Interpreter> {
   std::span<const float> output(std::size_t index) const;
 
   void invoke();
+
+  // One kernel of a run: the operators it stands for (several when fused) and the calling
+  // thread's processor time it took (a profile on one thread; other threads' share is not
+  // counted). For profiling a model operator by operator; invoke() itself times nothing.
+  struct KernelTime {
+    std::size_t firstOp = 0;
+    std::size_t opCount = 1;
+    std::chrono::nanoseconds time{0};
+  };
+  std::vector<KernelTime> invokeTimed();
+  const Model& model() const;
   // One input buffer, a map from output index to buffer, one call that fills them all.
   // Throws std::invalid_argument when a buffer's size does not match its tensor.
   void run(std::span<const float> input, const std::map<int, std::span<float>>& outputs);

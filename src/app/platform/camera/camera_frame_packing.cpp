@@ -14,9 +14,9 @@ std::size_t planeExtent(int columns, int rows, int rowStride, int pixelStride) {
          static_cast<std::size_t>(pixelStride) * static_cast<std::size_t>(columns - 1) + 1;
 }
 
-CameraFrame packYuv420Frame(int width, int height, const CameraPlaneView& y, const CameraPlaneView& u,
-                            const CameraPlaneView& v) {
-  CameraFrame frame;
+bool packYuv420FrameInto(CameraFrame& frame, int width, int height, const CameraPlaneView& y, const CameraPlaneView& u,
+                         const CameraPlaneView& v) {
+  frame.format = ImageFormatGroup::unknown;
   const int chromaWidth = (width + 1) / 2;
   const int chromaHeight = (height + 1) / 2;
   const std::size_t chromaBytes = planeExtent(chromaWidth, chromaHeight, u.rowStride, u.pixelStride);
@@ -24,7 +24,7 @@ CameraFrame packYuv420Frame(int width, int height, const CameraPlaneView& y, con
       y.size < planeExtent(width, height, y.rowStride, 1) || u.size < chromaBytes ||
       v.size < planeExtent(chromaWidth, chromaHeight, v.rowStride, v.pixelStride) ||
       u.rowStride != v.rowStride || u.pixelStride != v.pixelStride) {
-    return frame;
+    return false;
   }
   frame.width = width;
   frame.height = height;
@@ -42,28 +42,42 @@ CameraFrame packYuv420Frame(int width, int height, const CameraPlaneView& y, con
   }
   luma.bytesPerRow = width;
   luma.bytesPerPixel = 1;
+  luma.width.reset();
+  luma.height.reset();
 
   for (int index : {1, 2}) {
     const CameraPlaneView& view = index == 1 ? u : v;
-    Plane& plane = frame.planes[index];
-    plane.bytes.assign(view.data, view.data + chromaBytes);
+    Plane& plane = frame.planes[static_cast<std::size_t>(index)];
+    plane.bytes.resize(chromaBytes);
+    std::memcpy(plane.bytes.data(), view.data, chromaBytes);
     plane.bytesPerRow = view.rowStride;
     plane.bytesPerPixel = view.pixelStride;
+    plane.width.reset();
+    plane.height.reset();
   }
   frame.format = ImageFormatGroup::yuv420;
+  return true;
+}
+
+CameraFrame packYuv420Frame(int width, int height, const CameraPlaneView& y, const CameraPlaneView& u,
+                            const CameraPlaneView& v) {
+  CameraFrame frame;
+  if (!packYuv420FrameInto(frame, width, height, y, u, v)) return {};
   return frame;
 }
 
-CameraFrame packBgraFrame(int width, int height, const std::uint8_t* data, std::size_t size, int rowStride) {
-  CameraFrame frame;
+bool packBgraFrameInto(CameraFrame& frame, int width, int height, const std::uint8_t* data, std::size_t size,
+                       int rowStride) {
+  frame.format = ImageFormatGroup::unknown;
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
   if (width <= 0 || height <= 0 || !data || static_cast<std::size_t>(rowStride) < rowBytes ||
       size < static_cast<std::size_t>(rowStride) * static_cast<std::size_t>(height - 1) + rowBytes) {
-    return frame;
+    return false;
   }
   frame.width = width;
   frame.height = height;
-  Plane plane;
+  frame.planes.resize(1);
+  Plane& plane = frame.planes[0];
   plane.bytes.resize(rowBytes * static_cast<std::size_t>(height));
   if (static_cast<std::size_t>(rowStride) == rowBytes) {
     std::memcpy(plane.bytes.data(), data, plane.bytes.size());
@@ -76,8 +90,13 @@ CameraFrame packBgraFrame(int width, int height, const std::uint8_t* data, std::
   plane.bytesPerPixel = 4;
   plane.width = width;
   plane.height = height;
-  frame.planes.push_back(std::move(plane));
   frame.format = ImageFormatGroup::bgra8888;
+  return true;
+}
+
+CameraFrame packBgraFrame(int width, int height, const std::uint8_t* data, std::size_t size, int rowStride) {
+  CameraFrame frame;
+  if (!packBgraFrameInto(frame, width, height, data, size, rowStride)) return {};
   return frame;
 }
 

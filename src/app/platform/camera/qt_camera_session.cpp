@@ -70,42 +70,51 @@ std::optional<QMediaFormat::VideoCodec> mp4VideoCodec() {
 
 }  // namespace
 
-ekyc_sdk::CameraFrame cameraFrameFromVideoFrame(QVideoFrame frame) {
-  if (!frame.map(QVideoFrame::ReadOnly)) return {};
+bool cameraFrameFromVideoFrameInto(QVideoFrame frame, ekyc_sdk::CameraFrame& into) {
+  if (!frame.map(QVideoFrame::ReadOnly)) {
+    into.format = ekyc_sdk::ImageFormatGroup::unknown;
+    return false;
+  }
   const int width = frame.width();
   const int height = frame.height();
   auto view = [&](int plane, int offset, int pixelStride) {
     return CameraPlaneView{frame.bits(plane) + offset, static_cast<std::size_t>(frame.mappedBytes(plane) - offset),
                            frame.bytesPerLine(plane), pixelStride};
   };
-  ekyc_sdk::CameraFrame result;
+  bool packed = false;
   switch (frame.pixelFormat()) {
     case QVideoFrameFormat::Format_NV12:
-      result = packYuv420Frame(width, height, view(0, 0, 1), view(1, 0, 2), view(1, 1, 2));
+      packed = packYuv420FrameInto(into, width, height, view(0, 0, 1), view(1, 0, 2), view(1, 1, 2));
       break;
     case QVideoFrameFormat::Format_NV21:
-      result = packYuv420Frame(width, height, view(0, 0, 1), view(1, 1, 2), view(1, 0, 2));
+      packed = packYuv420FrameInto(into, width, height, view(0, 0, 1), view(1, 1, 2), view(1, 0, 2));
       break;
     case QVideoFrameFormat::Format_YUV420P:
-      result = packYuv420Frame(width, height, view(0, 0, 1), view(1, 0, 1), view(2, 0, 1));
+      packed = packYuv420FrameInto(into, width, height, view(0, 0, 1), view(1, 0, 1), view(2, 0, 1));
       break;
     case QVideoFrameFormat::Format_YV12:
-      result = packYuv420Frame(width, height, view(0, 0, 1), view(2, 0, 1), view(1, 0, 1));
+      packed = packYuv420FrameInto(into, width, height, view(0, 0, 1), view(2, 0, 1), view(1, 0, 1));
       break;
     case QVideoFrameFormat::Format_BGRA8888:
     case QVideoFrameFormat::Format_BGRX8888:
-      result = packBgraFrame(width, height, frame.bits(0), static_cast<std::size_t>(frame.mappedBytes(0)),
-                             frame.bytesPerLine(0));
+      packed = packBgraFrameInto(into, width, height, frame.bits(0), static_cast<std::size_t>(frame.mappedBytes(0)),
+                                 frame.bytesPerLine(0));
       break;
     default: {
       frame.unmap();
       // ARGB32 is B, G, R, A in memory on little-endian machines.
       const QImage image = frame.toImage().convertToFormat(QImage::Format_ARGB32);
-      return packBgraFrame(image.width(), image.height(), image.constBits(),
-                           static_cast<std::size_t>(image.sizeInBytes()), static_cast<int>(image.bytesPerLine()));
+      return packBgraFrameInto(into, image.width(), image.height(), image.constBits(),
+                               static_cast<std::size_t>(image.sizeInBytes()), static_cast<int>(image.bytesPerLine()));
     }
   }
   frame.unmap();
+  return packed;
+}
+
+ekyc_sdk::CameraFrame cameraFrameFromVideoFrame(QVideoFrame frame) {
+  ekyc_sdk::CameraFrame result;
+  if (!cameraFrameFromVideoFrameInto(std::move(frame), result)) return {};
   return result;
 }
 
@@ -172,10 +181,10 @@ void QtCameraSession::runConverter() {
       _pending.reset();
     }
     const qint64 startTime = frame.startTime();  // microseconds; -1 when the backend gives none
-    auto converted = cameraFrameFromVideoFrame(std::move(frame));
-    converted.timestampUs = startTime;  // webcam pictures are upright: rotation 0
-    if (converted.format != ekyc_sdk::ImageFormatGroup::unknown && _relay) {
-      _relay->pushFrame(std::make_shared<const ekyc_sdk::CameraFrame>(std::move(converted)));
+    std::shared_ptr<ekyc_sdk::CameraFrame> converted = _frames.acquire();
+    if (cameraFrameFromVideoFrameInto(std::move(frame), *converted) && _relay) {
+      converted->timestampUs = startTime;  // webcam pictures are upright: rotation 0
+      _relay->pushFrame(std::move(converted));
     }
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "camera_session.h"
+#include "ekyc_sdk/utils/recycling_pool.h"
 
 #include <QCameraDevice>
 #include <QPointer>
@@ -52,9 +53,14 @@ class QtCameraSession : public CameraSession {
   std::condition_variable _wake;
   std::optional<QVideoFrame> _pending;
   bool _stop = false;
+  // Stream frames come back here once the relay, the screen and the workers are done
+  // with them, so packing the next one reuses their memory.
+  ekyc_sdk::RecyclingPool<ekyc_sdk::CameraFrame> _frames;
 };
 
 // The library's frame for a Qt video frame; format unknown when it cannot be read.
 ekyc_sdk::CameraFrame cameraFrameFromVideoFrame(QVideoFrame frame);
+// The same into `into`, reusing its buffers; false when the frame cannot be read.
+bool cameraFrameFromVideoFrameInto(QVideoFrame frame, ekyc_sdk::CameraFrame& into);
 
 }  // namespace ekyc

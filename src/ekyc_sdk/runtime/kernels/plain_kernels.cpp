@@ -75,9 +75,64 @@ void pool(const GraphOp& op, const PoolGeometry& g, const float* input, float* o
   }
 }
 
+// The 2 x 2, stride 2 average that halves an image with no padding cell: each pair of rows
+// summed in one pass the compiler vectorises, then each pair of columns.
+__attribute__((always_inline)) inline void halveByAverageLoops(const PoolGeometry& g, Activation activation,
+                                                              const float* input, float* output,
+                                                              std::vector<float>& rowSums) {
+  const auto channels = static_cast<std::size_t>(g.channels);
+  const std::size_t inRow = static_cast<std::size_t>(g.inW) * channels;
+  const std::size_t outRow = static_cast<std::size_t>(g.outW) * channels;
+  for (int n = 0; n < g.batch; ++n) {
+    for (int oy = 0; oy < g.outH; ++oy) {
+      const float* top = input + (static_cast<std::size_t>(n) * g.inH + 2 * static_cast<std::size_t>(oy)) * inRow;
+      const float* bottom = top + inRow;
+      for (std::size_t i = 0; i < inRow; ++i) rowSums[i] = top[i] + bottom[i];
+      float* target = output + (static_cast<std::size_t>(n) * g.outH + static_cast<std::size_t>(oy)) * outRow;
+      for (int ox = 0; ox < g.outW; ++ox) {
+        const float* left = rowSums.data() + 2 * static_cast<std::size_t>(ox) * channels;
+        for (std::size_t c = 0; c < channels; ++c) target[static_cast<std::size_t>(ox) * channels + c] = (left[c] + left[channels + c]) * 0.25F;
+      }
+      applyActivation(activation, target, outRow);
+    }
+  }
+}
+
+void halveByAverage(const PoolGeometry& g, Activation activation, const float* input, float* output,
+                    std::vector<float>& rowSums) {
+  halveByAverageLoops(g, activation, input, output, rowSums);
+}
+
+// On x86 the same loops built for AVX2 as well, taken where the CPU has it (chosen when
+// the kernel is made: an ifunc resolver would run before the sanitizers are ready).
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void halveByAverageAvx2(const PoolGeometry& g, Activation activation,
+                                                        const float* input, float* output, std::vector<float>& rowSums) {
+  halveByAverageLoops(g, activation, input, output, rowSums);
+}
+#endif
+
+using Halving = void (*)(const PoolGeometry&, Activation, const float*, float*, std::vector<float>&);
+
+Halving halvingLoops() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (__builtin_cpu_supports("avx2")) return halveByAverageAvx2;
+#endif
+  return halveByAverage;
+}
+
 }  // namespace
 
 std::unique_ptr<Kernel> createPooling(const KernelArgs& args) {
+  const PoolGeometry g = poolGeometry(args);
+  const GraphOp& op = args.op;
+  if (op.kind == OpKind::averagePool2d && op.filterH == 2 && op.filterW == 2 && op.strideH == 2 && op.strideW == 2 &&
+      g.inH == 2 * g.outH && g.inW == 2 * g.outW) {
+    return kernelOf([g, activation = op.activation, in = args.input(0), out = args.output(), loops = halvingLoops(),
+                     rowSums = std::vector<float>(static_cast<std::size_t>(g.inW) * static_cast<std::size_t>(g.channels))]() mutable {
+      loops(g, activation, in, out, rowSums);
+    });
+  }
   return kernelOf([op = args.op, g = poolGeometry(args), in = args.input(0), out = args.output()] { pool(op, g, in, out); });
 }
 

@@ -1,0 +1,458 @@
+#include "ekyc_sdk/runtime/kernels/pointwise_chain.h"
+
+#include "ekyc_sdk/runtime/kernels/activation.h"
+#include "ekyc_sdk/runtime/kernels/graph_readers.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define EKYC_POINTWISE_CHAIN 1
+#endif
+
+namespace ekyc_sdk::runtime {
+
+#ifdef EKYC_POINTWISE_CHAIN
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+namespace {
+
+constexpr int kLanes = 8;
+
+int roundUp(int channels) { return (channels + kLanes - 1) / kLanes * kLanes; }
+
+// Lanes [0, count) of a group of 8 (count 8 and more means all).
+__m256i laneMask(int count) {
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  return _mm256_cmpgt_epi32(_mm256_set1_epi32(std::min(count, kLanes)), lanes);
+}
+
+struct Chain {
+  int height = 0;            // of the output (and of the input but for a strided depthwise step)
+  int width = 0;
+  int inHeight = 0;          // of the chain's input
+  int inWidth = 0;
+  int stride = 1;            // of the depthwise step
+  int padTop = 0;
+  int padLeft = 0;
+  int inChannels = 0;        // of the chain's input (and of the depthwise step)
+  int outChannels = 0;
+  int rowStride = 0;         // floats per pixel in the 1 x 1 step's input row
+  bool depthwise = false;
+  bool residual = false;     // the input added back; its channels past inChannels are zero
+  const float* input = nullptr;
+  float* output = nullptr;
+  std::vector<float> dwWeights;  // [9][rowStride]: zero past inChannels
+  std::vector<float> dwBias;     // [rowStride]
+  float dwLow = 0;
+  float dwHigh = 0;
+  std::vector<float> pwWeights;  // [inChannels][outPadded]: zero past outChannels
+  std::vector<float> pwBias;     // [outPadded]
+  float low = 0;
+  float high = 0;
+};
+
+// Row y of the depthwise step into `row` ([width][rowStride]), clamped by its activation.
+// Taps are summed column by column onto the bias with FMA, as XNNPACK's kernels do. The
+// last group's lanes past the channels read whatever follows (the buffers' slack covers
+// the end) and hold garbage the 1 x 1 step never reads.
+// A stride 2 depthwise step: every tap checked against the input's edges (the step is a
+// small part of the chain's work).
+void stridedDepthwiseRow(const Chain& d, int y, float* row) {
+  const int groups = d.rowStride / kLanes;
+  const auto c = static_cast<std::size_t>(d.inChannels);
+  const auto stride = static_cast<std::size_t>(d.rowStride);
+  const __m256 low = _mm256_set1_ps(d.dwLow);
+  const __m256 high = _mm256_set1_ps(d.dwHigh);
+  const int iy0 = y * d.stride - d.padTop;
+  const int ky0 = std::max(0, -iy0);
+  const int ky1 = std::min(3, d.inHeight - iy0);
+  for (int g = 0; g < groups; ++g) {
+    const std::size_t lane = static_cast<std::size_t>(g) * kLanes;
+    __m256 w[9];
+    for (int k = 0; k < 9; ++k) w[k] = _mm256_loadu_ps(d.dwWeights.data() + static_cast<std::size_t>(k) * stride + lane);
+    const __m256 bias = _mm256_loadu_ps(d.dwBias.data() + lane);
+    for (int x = 0; x < d.width; ++x) {
+      const int ix0 = x * d.stride - d.padLeft;
+      const int kx0 = std::max(0, -ix0);
+      const int kx1 = std::min(3, d.inWidth - ix0);
+      __m256 acc = bias;
+      for (int kx = kx0; kx < kx1; ++kx) {
+        for (int ky = ky0; ky < ky1; ++ky) {
+          const float* in = d.input + (static_cast<std::size_t>(iy0 + ky) * d.inWidth + (ix0 + kx)) * c + lane;
+          acc = _mm256_fmadd_ps(_mm256_loadu_ps(in), w[ky * 3 + kx], acc);
+        }
+      }
+      _mm256_storeu_ps(row + static_cast<std::size_t>(x) * stride + lane, _mm256_min_ps(_mm256_max_ps(acc, low), high));
+    }
+  }
+}
+
+void depthwiseRow(const Chain& d, int y, float* row) {
+  const int groups = d.rowStride / kLanes;
+  const auto c = static_cast<std::size_t>(d.inChannels);
+  const auto stride = static_cast<std::size_t>(d.rowStride);
+  const int y0 = std::max(y - 1, 0);
+  const int y1 = std::min(y + 1, d.height - 1);
+  const __m256 low = _mm256_set1_ps(d.dwLow);
+  const __m256 high = _mm256_set1_ps(d.dwHigh);
+  for (int g = 0; g < groups; ++g) {
+    const std::size_t lane = static_cast<std::size_t>(g) * kLanes;
+    __m256 w[9];
+    for (int k = 0; k < 9; ++k) w[k] = _mm256_loadu_ps(d.dwWeights.data() + static_cast<std::size_t>(k) * stride + lane);
+    const __m256 bias = _mm256_loadu_ps(d.dwBias.data() + lane);
+    const auto pixel = [&](int x) {
+      __m256 acc = bias;
+      const int x0 = std::max(x - 1, 0);
+      const int x1 = std::min(x + 1, d.width - 1);
+      for (int ix = x0; ix <= x1; ++ix) {
+        for (int iy = y0; iy <= y1; ++iy) {
+          const float* in = d.input + (static_cast<std::size_t>(iy) * d.width + ix) * c + lane;
+          acc = _mm256_fmadd_ps(_mm256_loadu_ps(in), w[(iy - y + 1) * 3 + (ix - x + 1)], acc);
+        }
+      }
+      _mm256_storeu_ps(row + static_cast<std::size_t>(x) * stride + lane, _mm256_min_ps(_mm256_max_ps(acc, low), high));
+    };
+    pixel(0);
+    if (y0 == y - 1 && y1 == y + 1) {
+      const std::size_t rowFloats = static_cast<std::size_t>(d.width) * c;
+      const float* top = d.input + static_cast<std::size_t>(y - 1) * rowFloats + lane;
+      for (int x = 1; x + 1 < d.width; ++x) {
+        const float* in = top + static_cast<std::size_t>(x - 1) * c;
+        __m256 acc = bias;
+        for (int kx = 0; kx < 3; ++kx) {
+          const float* r = in + static_cast<std::size_t>(kx) * c;
+          acc = _mm256_fmadd_ps(_mm256_loadu_ps(r), w[kx], acc);
+          acc = _mm256_fmadd_ps(_mm256_loadu_ps(r + rowFloats), w[3 + kx], acc);
+          acc = _mm256_fmadd_ps(_mm256_loadu_ps(r + 2 * rowFloats), w[6 + kx], acc);
+        }
+        _mm256_storeu_ps(row + static_cast<std::size_t>(x) * stride + lane, _mm256_min_ps(_mm256_max_ps(acc, low), high));
+      }
+    } else {
+      for (int x = 1; x + 1 < d.width; ++x) pixel(x);
+    }
+    if (d.width > 1) pixel(d.width - 1);
+  }
+}
+
+// Pixels [0, P) from `row` through the 1 x 1 step for output groups [group, group + G), the
+// residual and the clamp. P x G accumulators, G weights and a broadcast fit the registers.
+template <int G, int P>
+__attribute__((always_inline)) inline void pointwisePixels(const Chain& d, const float* row, const float* residual,
+                                                           float* out, int group, int pixelsLeft) {
+  const auto outPadded = static_cast<std::size_t>(roundUp(d.outChannels));
+  const float* weights = d.pwWeights.data() + static_cast<std::size_t>(group) * kLanes;
+  __m256 acc[P][G];
+#pragma GCC unroll 8
+  for (int g = 0; g < G; ++g) {
+    const __m256 b = _mm256_loadu_ps(d.pwBias.data() + static_cast<std::size_t>(group + g) * kLanes);
+#pragma GCC unroll 8
+    for (int p = 0; p < P; ++p) acc[p][g] = b;
+  }
+  const auto stride = static_cast<std::size_t>(d.rowStride);
+  for (int ci = 0; ci < d.inChannels; ++ci) {
+    const float* w = weights + static_cast<std::size_t>(ci) * outPadded;
+    __m256 wv[G];
+#pragma GCC unroll 8
+    for (int g = 0; g < G; ++g) wv[g] = _mm256_loadu_ps(w + g * kLanes);
+#pragma GCC unroll 8
+    for (int p = 0; p < P; ++p) {
+      const __m256 value = _mm256_broadcast_ss(row + static_cast<std::size_t>(p) * stride + ci);
+#pragma GCC unroll 8
+      for (int g = 0; g < G; ++g) acc[p][g] = _mm256_fmadd_ps(value, wv[g], acc[p][g]);
+    }
+  }
+  const __m256 low = _mm256_set1_ps(d.low);
+  const __m256 high = _mm256_set1_ps(d.high);
+  // Pixel by pixel, so that a short last group stored whole runs into the next pixels'
+  // channels before those are stored; a store that would reach past the row (into
+  // another row, maybe another thread's) is masked.
+#pragma GCC unroll 8
+  for (int p = 0; p < P; ++p) {
+#pragma GCC unroll 8
+    for (int g = 0; g < G; ++g) {
+      const int first = (group + g) * kLanes;
+      const int residualLanes = d.residual ? d.inChannels - first : 0;
+      const int outLanes = d.outChannels - first;
+      __m256 sum = acc[p][g];
+      if (residualLanes >= kLanes) {
+        sum = _mm256_add_ps(sum, _mm256_loadu_ps(residual + static_cast<std::size_t>(p) * d.inChannels + first));
+      } else if (residualLanes > 0) {
+        // Channels past the residual's are the PAD's zeros.
+        const __m256 part = _mm256_loadu_ps(residual + static_cast<std::size_t>(p) * d.inChannels + first);
+        sum = _mm256_add_ps(sum, _mm256_and_ps(part, _mm256_castsi256_ps(laneMask(residualLanes))));
+      }
+      sum = _mm256_min_ps(_mm256_max_ps(sum, low), high);
+      float* target = out + static_cast<std::size_t>(p) * d.outChannels + first;
+      if (outLanes >= kLanes || (pixelsLeft - p) * d.outChannels - first >= kLanes) {
+        _mm256_storeu_ps(target, sum);
+      } else {
+        _mm256_maskstore_ps(target, laneMask(outLanes), sum);
+      }
+    }
+  }
+}
+
+template <int G, int P>
+void pointwiseRowPart(const Chain& d, const float* row, const float* residual, float* out, int group) {
+  int x = 0;
+  const auto stride = static_cast<std::size_t>(d.rowStride);
+  for (; x + P <= d.width; x += P) {
+    const auto at = static_cast<std::size_t>(x);
+    pointwisePixels<G, P>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels, group,
+                          d.width - x);
+  }
+  for (; x < d.width; ++x) {
+    const auto at = static_cast<std::size_t>(x);
+    pointwisePixels<G, 1>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels, group,
+                          d.width - x);
+  }
+}
+
+void pointwiseRowPart(const Chain& d, const float* row, const float* residual, float* out, int group, int count) {
+  switch (count) {
+    case 4: pointwiseRowPart<4, 2>(d, row, residual, out, group); break;
+    case 3: pointwiseRowPart<3, 3>(d, row, residual, out, group); break;
+    case 2: pointwiseRowPart<2, 5>(d, row, residual, out, group); break;
+    default: pointwiseRowPart<1, 8>(d, row, residual, out, group); break;
+  }
+}
+
+// Output groups in parts of up to 4; the part with the short last group first, so that
+// what its whole stores put into the next pixel's first channels is written over after.
+void pointwiseRow(const Chain& d, const float* row, const float* residual, float* out) {
+  const int groups = roundUp(d.outChannels) / kLanes;
+  const int lastPart = (groups - 1) / 4 * 4;
+  pointwiseRowPart(d, row, residual, out, lastPart, groups - lastPart);
+  for (int group = 0; group < lastPart; group += 4) pointwiseRowPart(d, row, residual, out, group, 4);
+}
+
+#pragma GCC pop_options
+
+class PointwiseChain : public Kernel {
+ public:
+  PointwiseChain(Chain chain, pthreadpool_t threadpool) : _chain(std::move(chain)), _threadpool(threadpool) {
+    _tasks = _threadpool == nullptr ? 1 : static_cast<int>(pthreadpool_get_threads_count(_threadpool));
+    _tasks = std::clamp(_tasks, 1, _chain.height);
+    if (_chain.depthwise) {
+      _rows.assign(static_cast<std::size_t>(_tasks) * static_cast<std::size_t>(_chain.width) *
+                       static_cast<std::size_t>(_chain.rowStride) + kLanes,
+                   0.0F);
+    }
+  }
+
+  void run() override {
+    if (_tasks == 1) {
+      runRows(0);
+      return;
+    }
+    pthreadpool_parallelize_1d(
+        _threadpool, [](void* self, std::size_t task) { static_cast<PointwiseChain*>(self)->runRows(task); }, this,
+        static_cast<std::size_t>(_tasks), 0);
+  }
+
+ private:
+  void runRows(std::size_t task) {
+    const Chain& d = _chain;
+    const auto inRow = static_cast<std::size_t>(d.inWidth) * static_cast<std::size_t>(d.inChannels);
+    const auto outRow = static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.outChannels);
+    float* row = d.depthwise ? _rows.data() + task * static_cast<std::size_t>(d.width) * d.rowStride : nullptr;
+    const auto tasks = static_cast<std::size_t>(_tasks);
+    const int begin = static_cast<int>(task * static_cast<std::size_t>(d.height) / tasks);
+    const int end = static_cast<int>((task + 1) * static_cast<std::size_t>(d.height) / tasks);
+    for (int y = begin; y < end; ++y) {
+      const float* in = d.input + static_cast<std::size_t>(y) * inRow;
+      if (d.depthwise) (d.stride == 1 ? depthwiseRow : stridedDepthwiseRow)(d, y, row);
+      pointwiseRow(d, d.depthwise ? row : in, in, d.output + static_cast<std::size_t>(y) * outRow);
+    }
+  }
+
+  Chain _chain;
+  pthreadpool_t _threadpool;
+  int _tasks = 1;
+  std::vector<float> _rows;
+};
+
+// The clamp of two activations one after the other.
+std::pair<float, float> combined(std::pair<float, float> first, std::pair<float, float> then) {
+  return {std::max(first.first, then.first), std::min(first.second, then.second)};
+}
+
+// What the operators from `first` on are, when they form a chain.
+struct ChainMatch {
+  const GraphOp* dw = nullptr;
+  const GraphOp* pw = nullptr;
+  int input = -1;
+  int output = -1;
+  bool residual = false;
+  std::pair<float, float> range;
+  std::size_t length = 0;
+};
+
+std::optional<ChainMatch> matchChain(const Graph& graph, std::size_t first) {
+  static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  if (!supported) return std::nullopt;
+  const auto tensor = [&](int index) -> const GraphTensor& { return graph.tensors[static_cast<std::size_t>(index)]; };
+  const auto constant = [&](int index) { return index >= 0 && tensor(index).isConstant; };
+  const auto optionalConstant = [&](const GraphOp& op, std::size_t i) {
+    return op.inputs.size() <= i || op.inputs[i] < 0 || constant(op.inputs[i]);
+  };
+  const auto at = [&](std::size_t i) -> const GraphOp* { return i < graph.ops.size() ? &graph.ops[i] : nullptr; };
+  // `value` flows only into operator `i`, which is the next one of the chain.
+  const auto onlyInto = [&](int value, std::size_t i) { return otherReaders(graph, value, i) == 0; };
+
+  ChainMatch m;
+  std::size_t i = first;
+  const GraphOp* dw = at(i);
+  if (dw == nullptr) return std::nullopt;
+  if (dw->kind == OpKind::depthwiseConv2d) {
+    const Shape& filter = tensor(dw->inputs[1]).info.shape;
+    const Shape& in = tensor(dw->inputs[0]).info.shape;
+    // Stride 1 with SAME padding (the rows' fast path), or stride 2 with either.
+    const bool plain = dw->strideH == 1 && dw->strideW == 1 && dw->padding == Padding::same;
+    const bool strided = dw->strideH == 2 && dw->strideW == 2;
+    if (!(plain || strided) || dw->dilationH != 1 || dw->dilationW != 1 || filter != Shape{1, 3, 3, in[3]} ||
+        !constant(dw->inputs[1]) || !optionalConstant(*dw, 2) || constant(dw->inputs[0])) {
+      return std::nullopt;
+    }
+    m.dw = dw;
+    ++i;
+  }
+  const GraphOp* pw = at(i);
+  if (pw == nullptr || pw->kind != OpKind::conv2d || pw->strideH != 1 || pw->strideW != 1) return std::nullopt;
+  const Shape& pwFilter = tensor(pw->inputs[1]).info.shape;
+  if (pwFilter.size() != 4 || pwFilter[1] != 1 || pwFilter[2] != 1 || !constant(pw->inputs[1]) ||
+      !optionalConstant(*pw, 2)) {
+    return std::nullopt;
+  }
+  m.pw = pw;
+  m.input = m.dw != nullptr ? m.dw->inputs[0] : pw->inputs[0];
+  if (constant(m.input)) return std::nullopt;
+  if (m.dw != nullptr && (pw->inputs[0] != m.dw->outputs[0] || !onlyInto(m.dw->outputs[0], i))) return std::nullopt;
+  const Shape& in = tensor(m.input).info.shape;
+  const Shape& grid = tensor(pw->inputs[0]).info.shape;  // the 1 x 1 step's rows and columns
+  if (in.size() != 4 || in[0] != 1 || pwFilter[3] != in[3] || grid.size() != 4) return std::nullopt;
+  int value = pw->outputs[0];
+  ++i;
+
+  // The residual: the chain's input added back, directly or through a PAD of its channels.
+  m.range = activationRange(pw->activation);
+  std::size_t next = i;
+  int padded = -1;
+  if (const GraphOp* pad = at(next); pad != nullptr && pad->kind == OpKind::pad && pad->inputs[0] == m.input) {
+    const auto& paddings = tensor(pad->inputs[1]).ints;
+    bool channelsOnly = paddings.size() == 8 && paddings[6] == 0;
+    for (std::size_t k = 0; k < 6; ++k) channelsOnly = channelsOnly && paddings[k] == 0;
+    if (channelsOnly) {
+      padded = pad->outputs[0];
+      ++next;
+    }
+  }
+  if (const GraphOp* add = at(next); add != nullptr && add->kind == OpKind::add && pw->activation == Activation::none) {
+    const int other = add->inputs[0] == value ? add->inputs[1] : add->inputs[1] == value ? add->inputs[0] : -2;
+    const bool direct = other == m.input && padded < 0 && tensor(m.input).info.shape == tensor(value).info.shape;
+    const bool throughPad = padded >= 0 && other == padded && onlyInto(padded, next) &&
+                            tensor(padded).info.shape == tensor(value).info.shape;
+    if ((direct || throughPad) && onlyInto(value, next) && tensor(add->outputs[0]).info.shape == tensor(value).info.shape) {
+      m.residual = true;
+      m.range = activationRange(add->activation);
+      value = add->outputs[0];
+      i = next + 1;
+    }
+  }
+  if (const GraphOp* relu = at(i);
+      relu != nullptr && (relu->kind == OpKind::relu || relu->kind == OpKind::relu6) && relu->inputs[0] == value &&
+      onlyInto(value, i)) {
+    m.range = combined(m.range, activationRange(relu->kind == OpKind::relu ? Activation::relu : Activation::relu6));
+    value = relu->outputs[0];
+    ++i;
+  }
+  // A lone 1 x 1 convolution with nothing fused is XNNPACK's job.
+  if (m.dw == nullptr && !m.residual && i == first + 1) return std::nullopt;
+  if (tensor(value).info.shape != Shape{1, grid[1], grid[2], pwFilter[0]}) return std::nullopt;
+  if (m.residual && pwFilter[0] < in[3]) return std::nullopt;
+  m.output = value;
+  m.length = i - first;
+  return m;
+}
+
+}  // namespace
+
+std::size_t pointwiseChainLength(const Graph& graph, std::size_t first) {
+  const auto match = matchChain(graph, first);
+  return match ? match->length : 0;
+}
+
+std::unique_ptr<Kernel> createPointwiseChain(const Graph& graph, std::size_t first,
+                                             const std::vector<const float*>& readable,
+                                             const std::vector<float*>& writable, pthreadpool_t threadpool) {
+  const auto match = matchChain(graph, first);
+  if (!match) return nullptr;
+  const ChainMatch& m = *match;
+  const Shape& in = graph.tensors[static_cast<std::size_t>(m.input)].info.shape;
+  const Shape& grid = graph.tensors[static_cast<std::size_t>(m.pw->inputs[0])].info.shape;
+  Chain chain;
+  chain.height = grid[1];
+  chain.width = grid[2];
+  chain.inHeight = in[1];
+  chain.inWidth = in[2];
+  if (m.dw != nullptr && m.dw->strideH == 2) {
+    chain.stride = 2;
+    if (m.dw->padding == Padding::same) {
+      chain.padTop = std::max((chain.height - 1) * 2 + 3 - chain.inHeight, 0) / 2;
+      chain.padLeft = std::max((chain.width - 1) * 2 + 3 - chain.inWidth, 0) / 2;
+    }
+  }
+  chain.inChannels = in[3];
+  chain.outChannels = graph.tensors[static_cast<std::size_t>(m.pw->inputs[1])].info.shape[0];
+  chain.depthwise = m.dw != nullptr;
+  chain.residual = m.residual;
+  chain.rowStride = chain.depthwise ? roundUp(chain.inChannels) : chain.inChannels;
+  chain.input = readable[static_cast<std::size_t>(m.input)];
+  chain.output = writable[static_cast<std::size_t>(m.output)];
+  // Rows are written while later rows still read the input.
+  if (chain.input == nullptr || chain.output == nullptr || chain.output == chain.input) return nullptr;
+  const auto inC = static_cast<std::size_t>(chain.inChannels);
+  const auto stride = static_cast<std::size_t>(chain.rowStride);
+  if (m.dw != nullptr) {
+    const float* weights = readable[static_cast<std::size_t>(m.dw->inputs[1])];
+    chain.dwWeights.assign(9 * stride, 0.0F);
+    chain.dwBias.assign(stride, 0.0F);
+    for (std::size_t k = 0; k < 9; ++k) {
+      std::copy_n(weights + k * inC, inC, chain.dwWeights.begin() + static_cast<std::ptrdiff_t>(k * stride));
+    }
+    if (m.dw->inputs.size() > 2 && m.dw->inputs[2] >= 0) {
+      std::copy_n(readable[static_cast<std::size_t>(m.dw->inputs[2])], inC, chain.dwBias.begin());
+    }
+    std::tie(chain.dwLow, chain.dwHigh) = activationRange(m.dw->activation);
+  }
+  const auto outC = static_cast<std::size_t>(chain.outChannels);
+  const auto outPadded = static_cast<std::size_t>(roundUp(chain.outChannels));
+  const float* weights = readable[static_cast<std::size_t>(m.pw->inputs[1])];
+  chain.pwWeights.assign(inC * outPadded, 0.0F);
+  for (std::size_t co = 0; co < outC; ++co) {
+    for (std::size_t ci = 0; ci < inC; ++ci) chain.pwWeights[ci * outPadded + co] = weights[co * inC + ci];
+  }
+  chain.pwBias.assign(outPadded, 0.0F);
+  if (m.pw->inputs.size() > 2 && m.pw->inputs[2] >= 0) {
+    std::copy_n(readable[static_cast<std::size_t>(m.pw->inputs[2])], outC, chain.pwBias.begin());
+  }
+  std::tie(chain.low, chain.high) = m.range;
+  return std::make_unique<PointwiseChain>(std::move(chain), threadpool);
+}
+
+#else
+
+std::size_t pointwiseChainLength(const Graph&, std::size_t) { return 0; }
+
+std::unique_ptr<Kernel> createPointwiseChain(const Graph&, std::size_t, const std::vector<const float*>&,
+                                             const std::vector<float*>&, pthreadpool_t) {
+  return nullptr;
+}
+
+#endif
+
+}  // namespace ekyc_sdk::runtime
