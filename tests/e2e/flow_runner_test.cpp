@@ -13,6 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <tuple>
 
 namespace ekyc {
 namespace {
@@ -49,16 +53,21 @@ class FlowRunnerTest : public ::testing::Test {
     return scenario;
   }
 
-  flow::RunResult run(const flow::Scenario& scenario, bool checkContract = false,
-                      std::optional<int> requestTimeoutMs = std::nullopt) {
+  // Against the suite's backend, with its admin control, pictures from this machine only.
+  flow::RunOptions optionsFor(const flow::Scenario& scenario) {
     flow::RunOptions options;
     options.backendUrl = backend->baseUrl();
     options.adminControl = true;
     options.outputDir = output.filePath(scenario.idNumber);
-    options.checkContract = checkContract;
-    options.requestTimeoutMs = requestTimeoutMs;
     options.samplesDir = QStringLiteral(EKYC_TEST_SAMPLES);
     options.localOnly = true;
+    return options;
+  }
+  flow::RunResult run(const flow::Scenario& scenario, bool checkContract = false,
+                      std::optional<int> requestTimeoutMs = std::nullopt) {
+    flow::RunOptions options = optionsFor(scenario);
+    options.checkContract = checkContract;
+    options.requestTimeoutMs = requestTimeoutMs;
     return flow::runScenario(scenario, options);
   }
 
@@ -218,10 +227,16 @@ TEST_F(FlowRunnerTest, TheLivenessApplicantRecordsTheVideoAndLandsOnStepFourPoin
     at = std::find(at, shots.end(), name);
     ASSERT_NE(at, shots.end()) << name << " missing or out of order";
   }
-  EXPECT_EQ(requestsTo(result.report, "pid/liveness"), 1);
+  // On a loaded machine a recording can come out too short and be refused; "Thử lại" records
+  // again. The last upload is the one accepted.
+  EXPECT_GE(requestsTo(result.report, "pid/liveness"), 1);
+  const Json* last = nullptr;
   for (const auto& request : result.report["requests"]) {
-    if (request["target"].get<std::string>().find("pid/liveness") != std::string::npos) EXPECT_EQ(request["status"], 200);
+    if (request["target"].get<std::string>().find("pid/liveness") != std::string::npos) last = &request;
   }
+  ASSERT_TRUE(last);
+  EXPECT_EQ((*last)["status"], 200);
+  EXPECT_EQ((*last)["outcome"], "SUCCESS");
 }
 
 // The walk says why it stops: a photo without a face keeps the record button off, and a
@@ -345,12 +360,7 @@ TEST_F(FlowRunnerTest, UpdatePhoneAnOrdinaryNumberAndTheIosIdentity) {
   scenario.phoneOnRecord = QStringLiteral("0912000111");
   scenario.accountNumberWay = QStringLiteral("ordinary");
   scenario.endScreen = QStringLiteral("EKycStepThree");
-  flow::RunOptions options;
-  options.backendUrl = backend->baseUrl();
-  options.adminControl = true;
-  options.outputDir = output.filePath(scenario.idNumber);
-  options.samplesDir = QStringLiteral(EKYC_TEST_SAMPLES);
-  options.localOnly = true;
+  flow::RunOptions options = optionsFor(scenario);
   options.os = OperatingSystem::iOS;
   const flow::RunResult result = flow::runScenario(scenario, options);
   ASSERT_TRUE(result.reachedEnd) << result.failure.toStdString() << result.report["notes"].dump();
@@ -365,7 +375,9 @@ TEST_F(FlowRunnerTest, UpdatePhoneAnOrdinaryNumberAndTheIosIdentity) {
   EXPECT_EQ(requestsTo(report, "/select/special-account"), 0) << "no special number chosen";
   EXPECT_EQ(report["os"], "ios");
   for (const auto& request : report["requests"]) {
-    if (request["kind"] == "api") EXPECT_EQ(request["clientId"], "MOBILE_XRM/ios") << request.dump();
+    if (request["kind"] == "api") {
+      EXPECT_EQ(request["clientId"], "MOBILE_XRM/ios") << request.dump();
+    }
   }
 }
 
@@ -392,6 +404,189 @@ TEST_F(FlowRunnerTest, AScenarioThatCannotRunIsRefusedBeforeAnythingStarts) {
     EXPECT_FALSE(said.contains(QStringLiteral(" against "))) << "nothing ran: " << said.toStdString();
   }
 }
+
+// Every endpoint met on the way to success, each failing once in each of four ways: a refused
+// reply, a reply without its "status", a 500 and a peer that stays silent past the time limit.
+// All the faults of one kind in one stretch of the flow are planted at once and one applicant
+// walks through all of them; for each endpoint the report shows the failed request and what
+// the applicant was shown (its "reaction"), and the walk still ends where it should.
+constexpr const char* kRefusal = "Yêu cầu bị từ chối (thử nghiệm)";
+constexpr const char* kGeneric = "Đã có lỗi xảy ra vui lòng thử lại sau";
+
+struct FaultKind {
+  const char* name;
+  Json rule;
+  std::optional<int> timeoutMs;
+};
+const std::vector<FaultKind>& faultKinds() {
+  static const std::vector<FaultKind> table{
+      {"refused", {{"action", "fail"}, {"message", kRefusal}}, std::nullopt},
+      {"missing status", {{"action", "omit"}, {"member", "status"}}, std::nullopt},
+      {"500", {{"action", "http500"}}, std::nullopt},
+      // The time limit is short, so that the silent cases cost little.
+      {"silent peer", {{"action", "delay"}, {"delayMs", 6000}}, 2500},
+  };
+  return table;
+}
+
+struct FaultedEndpoint {
+  const char* path;      // as planted
+  const char* fragment;  // how the report's targets name it
+  // A text the reaction shows, per fault kind (refused, missing status, 500, silent); null:
+  // the applicant is shown no toast, and the walk tries again; empty: whatever follows.
+  std::array<const char*, 4> reaction;
+};
+
+// A stretch of the flow: the applicant, where it must end, and the endpoints met on the way.
+struct FlowStretch {
+  const char* name;
+  std::function<flow::Scenario(flow::Scenario)> applicant;
+  std::vector<FaultedEndpoint> endpoints;
+};
+const std::vector<FlowStretch>& flowStretches() {
+  static const std::vector<FlowStretch> table{
+      {"steps_one_to_three",
+       [](flow::Scenario s) {
+         s.accountNumberWay = QStringLiteral("tail");
+         s.faceScene = QStringLiteral(EKYC_TEST_SAMPLES "/face_picture.ppm");
+         s.endScreen = QStringLiteral("EKycStepFourPointOne");
+         return s;
+       },
+       {
+           {"user-api/lead-auth/public/api/register", "public/api/register", {kRefusal, nullptr, kGeneric, nullptr}},
+           {"user-api/lead-auth/public/api/confirmOTP", "public/api/confirmOTP", {kRefusal, nullptr, kGeneric, nullptr}},
+           {"user-api/lead-auth/private/api/search/special-account", "api/search/special-account",
+            {kRefusal, nullptr, kGeneric, nullptr}},
+           {"user-api/lead-auth/private/api/select/special-account", "api/select/special-account",
+            {kRefusal, nullptr, kGeneric, nullptr}},
+           // A refusal: the camera screen says the backend's message under the picture (noted when
+           // the walk sees it before its next capture).
+           {"user-api/lead-auth/private/api/pid/front", "api/pid/front", {"", nullptr, kGeneric, nullptr}},
+           {"user-api/lead-auth/private/api/pid/back", "api/pid/back", {"", nullptr, kGeneric, nullptr}},
+           // A video reply without "status" is a refusal too: its dialog shows the reply's message.
+           {"user-api/lead-auth/private/api/pid/liveness", "api/pid/liveness",
+            {"", "Xác thực khuôn mặt thành công", kGeneric, "Không nhận diện được khuôn mặt, vui lòng thử lại"}},
+       }},
+      {"phone_on_record_and_an_ordinary_number",
+       [](flow::Scenario s) {
+         s.phoneOnRecord = QStringLiteral("0912000222");
+         s.accountNumberWay = QStringLiteral("ordinary");
+         s.endScreen = QStringLiteral("EKycStepThree");
+         return s;
+       },
+       {
+           {"user-api/lead-auth/public/api/update-phone", "public/api/update-phone", {kRefusal, nullptr, kGeneric, nullptr}},
+           {"user-api/lead-auth/private/api/un-selected/special-account", "api/un-selected/special-account",
+            {kRefusal, nullptr, kGeneric, nullptr}},
+       }},
+      {"step_four_to_success",
+       [](flow::Scenario s) {
+         s.resumeAt = QStringLiteral("3-3");
+         s.endScreen = QStringLiteral("EKycSuccess");
+         return s;
+       },
+       {
+           // Step 4.1 says its load failed and offers "Thử lại".
+           {"user-api/lead-auth/private/api/get-lead", "api/get-lead", {kRefusal, nullptr, kGeneric, kGeneric}},
+           // A refused list is taken as an empty one: no province to pick (the walk registers again).
+           {"user-api/static/province/find-all", "static/province/find-all", {kRefusal, nullptr, kGeneric, kGeneric}},
+           {"user-api/lead-auth/private/api/additional/information", "api/additional/information",
+            {kRefusal, nullptr, kGeneric, nullptr}},
+           // Step 4.2 keeps its loader; its back icon leads to step 4.1 and here again.
+           {"user-api/lead-auth/private/api/leadInfo", "api/leadInfo", {kRefusal, nullptr, kGeneric, nullptr}},
+           {"user-api/lead-auth/private/api/cardInfo", "api/cardInfo", {kRefusal, nullptr, kGeneric, nullptr}},
+           // The referrer's name stays empty; nothing blocks the submit.
+           {"user-api/lead-auth/private/api/daoInfo", "api/daoInfo", {kRefusal, nullptr, kGeneric, nullptr}},
+           {"user-api/lead-auth/private/api/stepFourSubmit", "api/stepFourSubmit", {kRefusal, nullptr, kGeneric, nullptr}},
+           {"user-api/lead-auth/private/api/registerOTP", "api/registerOTP", {kRefusal, nullptr, kGeneric, nullptr}},
+           // Without "status", or with its reply lost past the time limit, the account is open
+           // on the backend but not to the module: every later try is refused as an
+           // application already complete (see the test).
+           {"user-api/lead-auth/private/api/confirmOTP", "private/api/confirmOTP", {kRefusal, "", kGeneric, ""}},
+       }},
+  };
+  return table;
+}
+
+class FlowRunnerFaultTest : public FlowRunnerTest, public ::testing::WithParamInterface<std::tuple<std::size_t, std::size_t>> {};
+
+TEST_P(FlowRunnerFaultTest, EachEndpointFailsOnceAndTheApplicantIsShownWhatTheModuleSays) {
+  const auto [kindIndex, stretchIndex] = GetParam();
+  const FaultKind& fault = faultKinds()[kindIndex];
+  const FlowStretch& stretch = flowStretches()[stretchIndex];
+  for (const FaultedEndpoint& endpoint : stretch.endpoints) {
+    Json rule = fault.rule;
+    rule["path"] = endpoint.path;
+    rule["times"] = 1;
+    ASSERT_TRUE(flow::setBackendScenario(backend->baseUrl(), QByteArray::fromStdString(rule.dump())));
+  }
+  flow::Scenario scenario = stretch.applicant(freshScenario());
+  scenario.retries = 8;
+  scenario.stepTimeoutMs = 15000;
+  flow::RunOptions options = optionsFor(scenario);
+  options.requestTimeoutMs = fault.timeoutMs;
+  options.holdLivenessVerdict = false;
+  const flow::RunResult result = flow::runScenario(scenario, options);
+  // A final confirmation without "status", or one whose reply comes after the time limit, opens
+  // the account on the backend while the module sees no success: the applicant is stuck with
+  // "already complete" and never reaches the end.
+  // Whether a lost reply opened the account depends on the backend finishing the request after
+  // the client left: then the applicant is stuck as with the missing status, else the walk ends.
+  const bool openedUnseen =
+      stretchIndex == 2 && (kindIndex == 1 || (kindIndex == 3 && !result.reachedEnd));
+  EXPECT_EQ(result.reachedEnd, !openedUnseen) << result.stopCause.toStdString() << "\n" << result.report["notes"].dump(1);
+  if (openedUnseen) {
+    EXPECT_TRUE(result.stopCause.contains(QStringLiteral("đã hoàn tất"))) << result.stopCause.toStdString();
+  }
+  for (const FaultedEndpoint& endpoint : stretch.endpoints) {
+    SCOPED_TRACE(endpoint.path);
+    const Json* first = firstRequestTo(result.report, endpoint.fragment);
+    ASSERT_TRUE(first) << "not reached";
+    switch (kindIndex) {
+      case 0:
+        // The reference backend may answer a refusal before it has read a large upload: the
+        // module then sees the connection close under its body.
+        EXPECT_TRUE((*first)["outcome"] == "FAIL" || first->contains("error")) << first->dump();
+        break;
+      case 1:
+        EXPECT_EQ((*first)["outcome"], "") << first->dump();
+        break;
+      case 2:
+        EXPECT_EQ((*first)["status"], 500) << first->dump();
+        break;
+      default:
+        // No reply within the limit; the request layer has been seen to take a late reply now
+        // and then on a loaded machine, which still shows the silence.
+        EXPECT_TRUE(first->contains("error") || (*first)["durationMs"].get<int>() >= *fault.timeoutMs) << first->dump();
+    }
+    if (!first->contains("reaction")) {
+      EXPECT_EQ(kindIndex, 3u) << "only a late reply may have succeeded: " << first->dump();
+      continue;
+    }
+    const std::string shown = (*first)["reaction"].dump();
+    std::printf("FAULT %s %s: %s\n", fault.name, endpoint.path, shown.c_str());
+    if (const char* wanted = endpoint.reaction[kindIndex]) {
+      if (*wanted) {
+        EXPECT_NE(shown.find(wanted), std::string::npos) << shown;
+      }
+    } else {
+      EXPECT_EQ(shown.find("bottomSheet"), std::string::npos) << "no toast: " << shown;
+    }
+    if (!openedUnseen) {
+      EXPECT_GE(requestsTo(result.report, endpoint.fragment), 1);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKindOnEveryStretch, FlowRunnerFaultTest,
+    ::testing::Combine(::testing::Range<std::size_t>(0, 4), ::testing::Range<std::size_t>(0, 3)),
+    [](const ::testing::TestParamInfo<std::tuple<std::size_t, std::size_t>>& info) {
+      QString name = QStringLiteral("%1_%2").arg(QString::fromLatin1(faultKinds()[std::get<0>(info.param)].name),
+                                                 QString::fromLatin1(flowStretches()[std::get<1>(info.param)].name));
+      name.replace(QLatin1Char(' '), QLatin1Char('_'));
+      return name.toStdString();
+    });
 
 // The bar a bank team runs first: no scenario, its own backend (here a reference backend
 // started apart, without its admin control, on a port of its own). The built-in applicants

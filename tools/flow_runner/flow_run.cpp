@@ -102,6 +102,7 @@ RunResult runScenario(const Scenario& given, const RunOptions& options) {
 
     int shot = 0;
     WalkContext context{driver, scenario, recorder, {}, backendUrl, options.adminControl};
+    context.holdLivenessVerdict = options.holdLivenessVerdict;
     context.shoot = [&](const QString& name) {
       const bool saved = saveScreenshot(driver, options.outputDir, ++shot, name);
       if (saved) recorder.recordScreenshot(name, screenshotPath(options.outputDir, shot, name));

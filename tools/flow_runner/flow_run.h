@@ -28,6 +28,8 @@ struct RunOptions {
   QString samplesDir;
   // The screens' pictures from this machine only (the runner's own tests).
   bool localOnly = false;
+  // With the admin control, hold the liveness verdict a moment so the processing state shows.
+  bool holdLivenessVerdict = true;
 };
 
 // The runner's samples: EKYC_FLOW_SAMPLES when set, otherwise "samples" beside the runner.

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace ekyc::flow {
@@ -24,6 +25,8 @@ struct WalkOptions {
   // Photo files of the card sides, held in the card window; empty: the generated samples.
   QString cardFront;
   QString cardBack;
+  // Where the card walk writes what a camera screen said to a capture it did not take.
+  std::function<void(const QString&)> note;
 };
 
 // "<dir>/<NN>_<name>.png".

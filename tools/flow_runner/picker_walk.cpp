@@ -13,7 +13,7 @@ bool onTop(testing::UiDriver& driver, const QString& name, int timeoutMs) {
 
 }  // namespace
 
-void PickerWalk::clear(const QString& field) const {
+void clearTextField(testing::UiDriver& driver, const QString& field) {
   QQuickItem* item = driver.find(field);
   if (!item) return;
   driver.tapItem(item);

@@ -220,6 +220,35 @@ void RunRecorder::watchWebViews() {
   }
 }
 
+// What the applicant was shown after a request that did not succeed: the toasts, dialogs and
+// notes from its end until the next request of the request layer began (5 s at most), and the
+// page on top then.
+OJson RunRecorder::reactionTo(std::size_t index) const {
+  const Request& failed = _requests[index];
+  const qint64 from = failed.startedAtMs + failed.durationMs.value_or(0);
+  qint64 to = from + 5000;
+  for (std::size_t i = index + 1; i < _requests.size(); ++i) {
+    if (_requests[i].kind == QLatin1String("api") && _requests[i].startedAtMs >= from) {
+      to = std::min(to, _requests[i].startedAtMs);
+      break;
+    }
+  }
+  OJson said = OJson::array();
+  QString page;
+  for (const Shown& entry : _shown) {
+    if (entry.atMs < from || entry.atMs > to + 500) continue;  // a toast is drawn a moment after its call
+    if (!entry.texts.isEmpty()) said.push_back(str(entry.kind + QStringLiteral(" \"") + entry.texts.join(QLatin1Char(' ')) + QLatin1Char('"')));
+    if (entry.kind == QLatin1String("page") && page.isEmpty()) page = entry.name;
+  }
+  for (const QString& note : _notes) {
+    const qint64 at = note.section(QStringLiteral(" ms: "), 0, 0).toLongLong();
+    if (at >= from && at <= to) said.push_back(str(QStringLiteral("note \"") + note.section(QStringLiteral(" ms: "), 1) + QLatin1Char('"')));
+  }
+  OJson reaction{{"shown", said}};
+  if (!page.isEmpty()) reaction["nextPage"] = str(page);
+  return reaction;
+}
+
 quint64 RunRecorder::nextLoadId() {
   // Apart from the request layer's ids, which count from 1.
   static std::atomic<quint64> next{quint64(1) << 62};
@@ -296,6 +325,14 @@ void RunRecorder::exchangeFinished(quint64 id, const ApiReply* reply, const QStr
     request.durationMs = nowMs() - request.startedAtMs;
     request.status = reply ? reply->statusCode : 0;
     request.error = error;
+    if (reply) {
+      const auto json = nlohmann::json::parse(reply->body.constData(), reply->body.constData() + reply->body.size(), nullptr, false);
+      const bool object = !json.is_discarded() && json.is_object();
+      const auto status = object ? json.find("status") : json.end();
+      request.outcome = !object ? QStringLiteral("unreadable")
+                        : status != json.end() && status->is_string() ? QString::fromStdString(status->get<std::string>())
+                                                                      : QString();
+    }
   }
   if (_checkContract && reply) {
     for (auto& deviation : checkReply(_checkPaths.value(id), *reply)) _deviations.push_back(std::move(deviation));
@@ -322,7 +359,8 @@ OJson RunRecorder::toJson() const {
     screens.push_back(std::move(item));
   }
   OJson requests = OJson::array();
-  for (const Request& request : _requests) {
+  for (std::size_t i = 0; i < _requests.size(); ++i) {
+    const Request& request = _requests[i];
     OJson item{{"kind", str(request.kind)},
                {"method", str(request.method)},
                {"target", str(request.target)},
@@ -331,6 +369,11 @@ OJson RunRecorder::toJson() const {
                {"status", request.status ? OJson(request.status) : OJson(nullptr)}};
     if (!request.error.isEmpty()) item["error"] = str(request.error);
     if (!request.clientId.isEmpty()) item["clientId"] = str(request.clientId);
+    if (request.kind == QLatin1String("api") && request.durationMs) {
+      item["outcome"] = str(request.outcome);
+      const bool failed = request.status != 200 || request.outcome != QLatin1String("SUCCESS");
+      if (failed) item["reaction"] = reactionTo(i);
+    }
     requests.push_back(std::move(item));
   }
   OJson hostCalls = OJson::array();

@@ -55,6 +55,9 @@ class RunRecorder : public QObject, public ExchangeObserver {
     int status = 0;                    // 0: no reply
     QString error;                     // why no reply came
     QString clientId;                  // the identity the module sent (request layer only)
+    // The reply's "status" ("SUCCESS", "FAIL", "" when it has none), or "unreadable" when it is
+    // not a JSON object; request layer only.
+    QString outcome;
   };
   struct HostCall {
     qint64 atMs = 0;
@@ -115,6 +118,7 @@ class RunRecorder : public QObject, public ExchangeObserver {
   void stackChanged();
   void resolvePending();
   void watchWebViews();
+  nlohmann::ordered_json reactionTo(std::size_t requestIndex) const;
   // The time within [from, to] during which at least one request of the request layer ran.
   qint64 waitingWithin(qint64 from, qint64 to) const;
   QQuickItem* routeView(int routeId) const;

@@ -38,8 +38,28 @@ const QHash<QString, ScreenWalk>& screenWalks() {
       {QStringLiteral("EKycStepFourConfirm"), walkStepFourConfirmScreen},
       {QStringLiteral("EKycContract"), walkContractScreen},
       {QStringLiteral("alert_dialog_lead_02"), walkPhoneOnRecordDialog},
+      {QStringLiteral("alert_dialog_video_error"), walkVideoErrorDialog},
+      {QStringLiteral("alert_dialog_liveness"), walkTooManyVideosDialog},
   };
   return walks;
+}
+
+QString pressDialogButton(WalkContext& context, const QString& shotName, const QString& notePrefix, const QString& button) {
+  context.shoot(shotName);
+  context.recorder.recordNote(notePrefix + context.driver.property(QStringLiteral("alertDialog.line0"), "text").toString());
+  if (!context.driver.tap(QStringLiteral("alertDialog.button:") + button)) {
+    return QStringLiteral("the dialog %1 shows no \"%2\"").arg(context.driver.navigator().topName(), button);
+  }
+  context.driver.pump(100);
+  return {};
+}
+
+QString topBelowToasts(WalkContext& context) {
+  Navigator& navigator = context.driver.navigator();
+  for (int i = navigator.depth() - 1; i >= 0; --i) {
+    if (navigator.nameAt(i) != QLatin1String("toast")) return navigator.nameAt(i);
+  }
+  return {};
 }
 
 bool waitUntilSettled(WalkContext& context) {

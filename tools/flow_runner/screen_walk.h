@@ -23,6 +23,10 @@ struct WalkContext {
   QString backendUrl;  // ends with "/"
   bool adminControl = false;  // the backend is the reference backend with its admin paths
   int visit = 1;              // how often the walk loop has come to this screen in this run
+  // With the admin control, the backend holds the liveness verdict a moment so that the
+  // processing state shows; off where a test plants its own rule on that path.
+  bool holdLivenessVerdict = true;
+  bool leadMoved = false;  // the scenario's resume step has been set on the backend
 };
 
 // Drives one screen once, as the scenario says, usually ending with the tap that should
@@ -40,6 +44,14 @@ const QHash<QString, ScreenWalk>& screenWalks();
 // again more than 2 × (retries + 1) times ends the loop. Returns an empty text when `done`
 // held, otherwise why the loop stopped.
 QString walkScreens(WalkContext& context, const std::function<bool(const QString& topName)>& done);
+
+// An alert dialog on top: a screenshot, its first line in the notes after `notePrefix`, then a
+// tap on the button of that text. Empty when the button was there.
+QString pressDialogButton(WalkContext& context, const QString& shotName, const QString& notePrefix, const QString& button);
+
+// The name of the topmost entry that is not a toast (a toast stands above the screen it was
+// shown on for a while).
+QString topBelowToasts(WalkContext& context);
 
 // Settled: no request in flight, no toast on the window, the top entry unchanged for a
 // moment and drawn. False when that did not happen within the scenario's step time.

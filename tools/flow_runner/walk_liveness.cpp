@@ -28,7 +28,7 @@ EKycStepThreeLiveness* videoScreen(WalkContext& context) {
 // processing state can be seen; a bank's liveness service takes a while. Its admin control
 // holds the next verdict for a moment, as such a service would.
 void holdTheVerdict(WalkContext& context) {
-  if (!context.adminControl) return;
+  if (!context.adminControl || !context.holdLivenessVerdict) return;
   const nlohmann::json rule{{"path", ApiHelper::kLivenessPath}, {"action", "delay"}, {"delayMs", 1500}, {"times", 1}};
   if (setBackendScenario(context.backendUrl, QByteArray::fromStdString(rule.dump()))) {
     context.recorder.recordNote(QStringLiteral("the backend holds the liveness verdict for 1.5 s"));
@@ -90,6 +90,20 @@ QString walkLivenessScreen(WalkContext& context) {
   driver.waitFor([&] { return !onVideo(context); }, timeout);
   if (!onVideo(context)) appLog(QStringLiteral("FLOW: the liveness video led to ") + driver.navigator().topName());
   return {};
+}
+
+}  // namespace ekyc::flow
+
+namespace ekyc::flow {
+
+QString walkVideoErrorDialog(WalkContext& context) {
+  return pressDialogButton(context, QStringLiteral("dialog_video_error"), QStringLiteral("the video screen says: "),
+                           QStringLiteral("Thử lại"));
+}
+
+QString walkTooManyVideosDialog(WalkContext& context) {
+  return pressDialogButton(context, QStringLiteral("dialog_too_many_videos"), QStringLiteral("the video screen says: "),
+                           QStringLiteral("Đóng"));
 }
 
 }  // namespace ekyc::flow

@@ -13,4 +13,11 @@ QString walkLivenessInstructionScreen(WalkContext& context);
 // state: the camera with its guidance, the record button enabled, the countdown, processing.
 QString walkLivenessScreen(WalkContext& context);
 
+// The video's refusal (or no reply): its message goes into the notes, then "Thử lại" brings
+// the camera back for another recording.
+QString walkVideoErrorDialog(WalkContext& context);
+// Too many refused videos: "Đóng" leads back to step 1, from where the applicant registers
+// again and resumes at the video.
+QString walkTooManyVideosDialog(WalkContext& context);
+
 }  // namespace ekyc::flow

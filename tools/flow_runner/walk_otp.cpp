@@ -1,6 +1,7 @@
 #include "walk_otp.h"
 
 #include "admin_control.h"
+#include "app/navigation/navigator.h"
 #include "ekyc_otp/ekyc_otp_notifier.h"
 #include "otp_source.h"
 #include "walk_step_one.h"
@@ -11,19 +12,28 @@ QString walkOtpScreen(WalkContext& context) {
   testing::UiDriver& driver = context.driver;
   const Scenario& scenario = context.scenario;
   auto& notifier = driver.module().notifiers().get<EKycOTPNotifier>();
-  if (notifier.isLoading()) {
+  // A confirmation that failed leaves "Tiếp tục" busy; a refused code leaves its digits in the
+  // boxes. Either way the applicant goes back for a fresh code.
+  const bool typedBefore = !driver.property(QStringLiteral("otp.box0"), "text").toString().isEmpty();
+  if (notifier.isLoading() || typedBefore) {
+    if (typedBefore && !notifier.isLoading()) context.recorder.recordNote(QStringLiteral("the code was not taken; back for a new one"));
     context.shoot(QStringLiteral("otp_busy"));
     if (!driver.tap(QStringLiteral("otp.back"))) return QStringLiteral("no \"Quay lại\" on the OTP screen");
     return {};
   }
   context.shoot(QStringLiteral("otp"));
 
-  if (scenario.resumeAt) {
+  // Once, on the registration's OTP screen (step 1 below it): the final confirmation's OTP
+  // screen, or a second registration, must not set the lead back.
+  Navigator& navigator = driver.navigator();
+  const bool registration = navigator.depth() >= 2 && navigator.nameAt(navigator.depth() - 2) == QLatin1String("EKycStepOne");
+  if (scenario.resumeAt && registration && !context.leadMoved) {
     if (!context.adminControl) return QStringLiteral("resuming at a step needs the reference backend's admin control");
     if (!moveLead(context.backendUrl, scenario.idNumber, *scenario.resumeAt, scenario.resumeType)) {
       return QStringLiteral("the backend did not move the lead to %1").arg(*scenario.resumeAt);
     }
     context.recorder.recordNote(QStringLiteral("lead moved to step code \"%1\"").arg(*scenario.resumeAt));
+    context.leadMoved = true;
   }
 
   QString error;

@@ -86,6 +86,14 @@ class StepFourOneWalk {
     if (fill) {
       shoot(QStringLiteral("step_four_one"));
       // A form the lead's earlier answers filled goes on as it stands.
+      if (formIsBlank() && notifier().provinceInfos().empty()) {
+        // A province list refused (or empty) is not a failed load to the screen: its pickers
+        // offer nothing. Back to step 1, whose registration leads here again with fresh lists.
+        shoot(QStringLiteral("step_four_one_no_provinces"));
+        _pickers.note(QStringLiteral("no province on offer; back to step 1 to load step 4.1 again"));
+        _driver.navigator().popUntilFirst();
+        return {};
+      }
       if (formIsBlank()) {
         if (emptyFirst) {
           if (QString failure = emptySubmit(); !failure.isEmpty()) return failure;
@@ -227,7 +235,7 @@ QString walkStepFourPointOneScreen(WalkContext& context) {
   // A form left blank (a first visit, a reload after a failed load) is filled in; one that
   // holds its answers (a refused submit) is sent again as it stands.
   const QString failure = walk.fillInAndSubmit(true, context.visit == 1);
-  if (!failure.isEmpty() && context.driver.navigator().topName() == QLatin1String("EKycStepFourPointOne")) {
+  if (!failure.isEmpty() && topBelowToasts(context) == QLatin1String("EKycStepFourPointOne")) {
     context.recorder.recordNote(QStringLiteral("step 4.1: ") + failure);
     return {};
   }

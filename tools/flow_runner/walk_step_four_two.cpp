@@ -249,9 +249,16 @@ WalkOptions optionsOf(const WalkContext& context) {
 QString walkStepFourPointTwoScreen(WalkContext& context) {
   const WalkOptions options = optionsOf(context);
   RunRecorder& recorder = context.recorder;
-  return StepFourTwoWalk(context.driver, options, context.shoot, context.scenario.stepFour, [&recorder](const QString& text) {
-           recorder.recordNote(QStringLiteral("step 4.2: ") + text);
-         }).servicesScreen();
+  const QString failure =
+      StepFourTwoWalk(context.driver, options, context.shoot, context.scenario.stepFour, [&recorder](const QString& text) {
+        recorder.recordNote(QStringLiteral("step 4.2: ") + text);
+      }).servicesScreen();
+  // Still on step 4.2 (a chooser that did not answer, a refused submit): the loop tries again.
+  if (!failure.isEmpty() && topBelowToasts(context) == QLatin1String("EKycStepFourPointTwo")) {
+    recorder.recordNote(QStringLiteral("step 4.2: ") + failure);
+    return {};
+  }
+  return failure;
 }
 
 QString walkStepFourConfirmScreen(WalkContext& context) {

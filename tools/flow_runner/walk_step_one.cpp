@@ -87,11 +87,10 @@ QString walkStepOneScreen(WalkContext& context) {
 namespace ekyc::flow {
 
 QString walkPhoneOnRecordDialog(WalkContext& context) {
-  context.shoot(QStringLiteral("dialog_phone_on_record"));
-  const QString line = context.driver.property(QStringLiteral("alertDialog.line0"), "text").toString();
-  context.recorder.recordNote(QStringLiteral("step 1 asks: ") + line);
-  if (!context.driver.tap(QStringLiteral("alertDialog.button:Sử dụng SĐT mới"))) {
-    return QStringLiteral("the question about the phone on record shows no \"Sử dụng SĐT mới\"");
+  if (QString failure = pressDialogButton(context, QStringLiteral("dialog_phone_on_record"), QStringLiteral("step 1 asks: "),
+                                          QStringLiteral("Sử dụng SĐT mới"));
+      !failure.isEmpty()) {
+    return failure;
   }
   const auto& notifier = context.driver.module().notifiers().get<EKycStepOneNotifier>();
   waitForTapToTakeEffect(context, [&] { return notifier.isLoading(); });

@@ -117,6 +117,9 @@ class CardWalk {
                           _options.stepTimeoutMs / 5)) {
         return {};
       }
+      const QString said = review.contains(QLatin1String("Front")) ? notifier().captureFrontCameraErrorMessage()
+                                                                  : notifier().captureBackCameraErrorMessage();
+      if (_options.note && !said.isEmpty()) _options.note(QStringLiteral("%1 says: %2").arg(_driver.navigator().topName(), said));
       _driver.pump(300);
     }
     return QStringLiteral("%1 did not open (now on %2, message \"%3\")")
@@ -143,6 +146,8 @@ QString walkStepThreeCardScreens(WalkContext& context) {
   options.stepTimeoutMs = context.scenario.stepTimeoutMs;
   options.cardFront = context.scenario.cardFrontScene;
   options.cardBack = context.scenario.cardBackScene;
+  RunRecorder& recorder = context.recorder;
+  options.note = [&recorder](const QString& text) { recorder.recordNote(text); };
   return walkStepThreeCards(context.driver, options, context.shoot);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/log.h"
 #include "flow_walk.h"
+#include "picker_walk.h"
 #include "scroll_into_view.h"
 #include "step_two/ekyc_step_two_notifier.h"
 
@@ -56,6 +57,7 @@ class StepTwoWalk {
 
   QString searchAndChoose() {
     testing::scrollIntoView(_driver, QStringLiteral("stepTwo.tail"));
+    clearTextField(_driver, QStringLiteral("stepTwo.tail"));  // digits typed on an earlier try
     _driver.type(QStringLiteral("stepTwo.tail"), _options.tailNumber);
     _driver.tapOutside();
     const int range = notifier().selectedTailNumberType();
@@ -135,7 +137,7 @@ QString walkStepTwoScreen(WalkContext& context) {
   if (context.visit == 1) context.shoot(QStringLiteral("step_two"));
   const QString failure = walkStepTwo(context.driver, options, context.shoot);
   // Still on step 2 (a refused choice, a failed request): the loop comes back and tries again.
-  if (!failure.isEmpty() && context.driver.navigator().topName() == QLatin1String("EKycStepTwo")) {
+  if (!failure.isEmpty() && topBelowToasts(context) == QLatin1String("EKycStepTwo")) {
     context.recorder.recordNote(QStringLiteral("step 2: ") + failure);
     return {};
   }

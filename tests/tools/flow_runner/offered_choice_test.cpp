@@ -23,7 +23,9 @@ TEST(OfferedChoice, AnAnswerIsFoundByNameOrCodeAndOneNotOfferedTakesTheFirstWith
     ASSERT_TRUE(taken) << row.answer;
     EXPECT_EQ(taken->name, QString::fromUtf8(row.taken)) << row.answer;
     EXPECT_EQ(!note.isEmpty(), row.noted) << row.answer << " " << note.toStdString();
-    if (row.noted) EXPECT_TRUE(note.contains(QStringLiteral("\"Quận 7\" is not offered"))) << note.toStdString();
+    if (row.noted) {
+      EXPECT_TRUE(note.contains(QStringLiteral("\"Quận 7\" is not offered"))) << note.toStdString();
+    }
   }
   EXPECT_FALSE(pickOffered({}, QStringLiteral("Quận 1"), QStringLiteral("x"), nullptr));
 }
