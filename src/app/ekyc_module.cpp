@@ -58,6 +58,7 @@ bool EKycModule::start() {
   HostChannels::setBridge(_options.host);
   AppConfig::instance().setCameraFacility(_options.cameraFacility);
   UrlOpener::setShared(_options.urlOpener);
+  if (!_options.defaultLogoUrl.isEmpty()) AppConfig::instance().setDefaultLogoUrl(_options.defaultLogoUrl);
   setTransportSecurity({_options.caBundlePath, _options.pinnedPublicKeys, _options.allowCleartext});
   ekyc_sdk::setModelRoot((_options.modelAssetRoot.isEmpty() ? QString::fromUtf8(build_config::kModelAssetRoot)
                                                              : _options.modelAssetRoot)

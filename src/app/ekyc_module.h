@@ -32,8 +32,12 @@ struct ModuleOptions {
   // Optional; outlives the module. Makes the network access of the screens (the logo),
   // e.g. to go through the host's proxy.
   QQmlNetworkAccessManagerFactory* networkAccessManagerFactory = nullptr;
-  // Folder whose "models/" holds the verification library's models; empty: the build's.
+  // Folder whose "models/" holds the verification library's models; empty: the build's
+  // (an installed package gives it as ekyc_MODEL_ASSET_ROOT).
   QString modelAssetRoot;
+  // Logo stored when the host sends none or one that is not an http(s) address; empty: the
+  // build's address. A host without network gives a local one (qrc:, file:).
+  QString defaultLogoUrl;
   // TLS towards the backend, for its requests, its contract page and its pictures alike:
   // a PEM file of the certificate authorities trusted in place of the system's (empty: the
   // system's trust store), and optional pins, the base64 SHA-256 of the backend's public key

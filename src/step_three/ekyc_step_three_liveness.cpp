@@ -75,6 +75,9 @@ EKycStepThreeLiveness::EKycStepThreeLiveness(NotifierRegistry& notifiers, Naviga
       _messageThrottler(1000, timings().clock),
       _buttonThrottler(300, timings().clock),
       _stepMessageThrottler(1000, timings().clock) {
+  // The second listed camera is the phone's front one; a device with a single camera (a
+  // desktop webcam) films the applicant with that one.
+  if (_cameras.size() == 1) _cameraIndex = 0;
   connect(_notifier, &ChangeNotifier::changed, this, &EKycStepThreeLiveness::viewChanged);
   _timer.setInterval(timings().countdownTickMs);
   connect(&_timer, &QTimer::timeout, this, &EKycStepThreeLiveness::tick);
@@ -457,7 +460,7 @@ void EKycStepThreeLiveness::close() {
 }
 
 void EKycStepThreeLiveness::switchCamera() {
-  if (_isChangingCamera) return;
+  if (_isChangingCamera || _cameras.size() < 2) return;  // nothing to switch to
   // The recording was the other camera's.
   if (_isRecording || _startingRecording) interruptRecording();
   _isCameraReady = false;

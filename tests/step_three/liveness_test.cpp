@@ -466,6 +466,24 @@ TEST_F(LivenessTest, CameraFailuresShowTheirToasts) {
   EXPECT_TRUE(eventNames().isEmpty());
 }
 
+// A desktop with one webcam: the screen films with it, and the switch has nothing to do.
+class LivenessOneCameraTest : public LivenessTest {
+ protected:
+  void SetUp() override {
+    driver.cameraFacility().setCameras({{QStringLiteral("webcam"), CameraLensDirection::External, 0}});
+    LivenessTest::SetUp();
+  }
+};
+
+TEST_F(LivenessOneCameraTest, TheOnlyCameraFilmsTheApplicant) {
+  EXPECT_EQ(screen()->cameraIndex(), 0);
+  ASSERT_TRUE(screen()->cameraController());
+  EXPECT_EQ(screen()->cameraController()->description().name, QStringLiteral("webcam"));
+  screen()->switchCamera();
+  EXPECT_EQ(screen()->cameraIndex(), 0);
+  EXPECT_TRUE(screen()->isCameraReady());
+}
+
 // The face validator behind a real camera picture.
 class LivenessFaceTest : public LivenessTest {
  protected:

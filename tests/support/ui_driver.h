@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/automation/screen_automation.h"
 #include "app/ekyc_module.h"
 #include "app/platform/simulated_camera_facility.h"
 #include "app/platform/url_opener.h"
@@ -19,9 +20,9 @@ namespace ekyc::testing {
 // logo as the default one (the build's default lies outside this machine).
 void resetProcessState();
 
-// Runs the whole module in-process, headless, and drives it the way a finger would:
-// items are found by objectName, tapped, typed into and read; screenshots are PNGs.
-class UiDriver {
+// Runs the whole module in-process, headless, with a scripted host and simulated cameras,
+// and drives it through ScreenAutomation.
+class UiDriver : public ScreenAutomation {
  public:
   struct Options {
     // What the host answers to "set_config"; nullopt: the host has no handler.
@@ -40,7 +41,7 @@ class UiDriver {
 
   UiDriver();
   explicit UiDriver(Options options);
-  ~UiDriver();
+  ~UiDriver() override;
   UiDriver(const UiDriver&) = delete;
   UiDriver& operator=(const UiDriver&) = delete;
 
@@ -52,28 +53,6 @@ class UiDriver {
   FakeHostBridge& host() { return _host; }
   SimulatedCameraFacility& cameraFacility() { return _cameras; }
   RecordingUrlOpener& urlOpener() { return _urlOpener; }
-  QQuickWindow* window() const { return _module->window(); }
-
-  // The visible item with this objectName that stands highest on the stack; null if none.
-  QQuickItem* find(const QString& objectName) const;
-  bool tap(const QString& objectName);
-  bool tapItem(QQuickItem* item);
-  bool tapAt(QPointF scenePoint);
-  // A tap on the bottom corner, where screens keep no control: takes the focus away.
-  bool tapOutside();
-  // Taps the field to focus it, then types the text key by key.
-  bool type(const QString& objectName, const QString& text);
-  // One key press and release on whatever has the focus.
-  void pressKey(Qt::Key key);
-  QVariant property(const QString& objectName, const char* name) const;
-
-  // Runs the event loop until the condition holds or the bound passes.
-  bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
-  bool waitForItem(const QString& objectName, int timeoutMs = 5000);
-  // Runs the event loop for a while (lets timers and queued replies through).
-  void pump(int milliseconds = 20);
-
-  bool screenshot(const QString& path);
 
  private:
   Options _options;

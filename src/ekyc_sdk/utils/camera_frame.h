@@ -23,6 +23,11 @@ struct CameraFrame {
   int width = 0;
   int height = 0;
   std::vector<Plane> planes;
+  // Where the camera says: clockwise degrees to stand upright (its sensor orientation),
+  // and the capture time on its clock (microseconds; -1 when it gives none). The library
+  // turns frames by the camera description, not by these.
+  int rotation = 0;
+  std::int64_t timestampUs = -1;
 };
 
 }  // namespace ekyc_sdk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/platform/camera_facility.h"
+#include "app/platform/conformance/bounded_wait.h"
 #include "run_task.h"
 
 #include <QCoreApplication>
@@ -45,22 +46,9 @@ inline QString cameraErrorCodeOf(const std::function<void()>& call) {
   return {};
 }
 
-// Runs the event loop until the condition holds or the bound passes.
-inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
-
-inline void pumpFor(int milliseconds) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+// Event loop waits with a bound, as the conformance suite has them.
+using conformance::pumpFor;
+using conformance::pumpUntil;
 
 // Keeps what a controller's stream delivered.
 struct FrameCollector {

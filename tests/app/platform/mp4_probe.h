@@ -1,21 +1,9 @@
 #pragma once
 
-#include <QString>
+// The tests read video files back with the camera conformance tool's probe.
+#include "app/platform/conformance/video_probe.h"
 
 namespace ekyc::testing {
-
-// What libavformat reads back from a video file.
-struct VideoFileInfo {
-  bool readable = false;
-  int videoStreams = 0;
-  int audioStreams = 0;
-  QString codec;
-  int width = 0;
-  int height = 0;
-  int frames = 0;          // decoded frames
-  double seconds = 0;      // the video stream's duration
-};
-
-VideoFileInfo probeVideoFile(const QString& path);
-
+using conformance::probeVideoFile;
+using conformance::VideoFileInfo;
 }  // namespace ekyc::testing

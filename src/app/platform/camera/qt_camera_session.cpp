@@ -180,8 +180,12 @@ void QtCameraSession::runConverter() {
       frame = std::move(*_pending);
       _pending.reset();
     }
+    const qint64 startTime = frame.startTime();  // microseconds; -1 when the backend gives none
     std::shared_ptr<ekyc_sdk::CameraFrame> converted = _frames.acquire();
-    if (cameraFrameFromVideoFrameInto(std::move(frame), *converted) && _relay) _relay->pushFrame(std::move(converted));
+    if (cameraFrameFromVideoFrameInto(std::move(frame), *converted) && _relay) {
+      converted->timestampUs = startTime;  // webcam pictures are upright: rotation 0
+      _relay->pushFrame(std::move(converted));
+    }
   }
 }
 

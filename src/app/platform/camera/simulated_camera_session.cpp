@@ -1,5 +1,6 @@
 #include "simulated_camera_session.h"
 
+#include "frame_rotation.h"
 #include "mp4_writer.h"
 
 #include <QCoro/QCoroTimer>
@@ -186,7 +187,12 @@ void SimulatedCameraSession::playFrame(long long index) {
       cached.frame = std::make_shared<const ekyc_sdk::CameraFrame>(encodeCameraFrame(sensor, wanted));
       cached.layout = wanted;
     }
-    _relay->pushFrame(cached.frame);
+    // Each frame carries its own time: one copy of the cached picture's planes.
+    auto stamped = std::make_shared<ekyc_sdk::CameraFrame>(*cached.frame);
+    stamped->rotation = expectedFrameRotation(stamped->format, orientation);
+    stamped->timestampUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    _relay->pushFrame(std::move(stamped));
   }
 
   std::lock_guard lock(_recordMutex);

@@ -1,11 +1,11 @@
-#include "mp4_probe.h"
+#include "video_probe.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
-namespace ekyc::testing {
+namespace ekyc::conformance {
 
 VideoFileInfo probeVideoFile(const QString& path) {
   VideoFileInfo info;
@@ -56,4 +56,4 @@ VideoFileInfo probeVideoFile(const QString& path) {
   return info;
 }
 
-}  // namespace ekyc::testing
+}  // namespace ekyc::conformance
