@@ -2,6 +2,7 @@
 
 #include "ekyc_sdk/runtime/kernels/activation.h"
 #include "ekyc_sdk/runtime/kernels/fused_block_rows.h"
+#include "ekyc_sdk/runtime/kernels/graph_readers.h"
 
 #include <algorithm>
 #include <optional>
@@ -242,17 +243,6 @@ class FusedResidualBlock : public Kernel {
   std::vector<float> _rows;
 };
 
-// Operators other than `except` that read tensor `index`, plus one if the model outputs it.
-int readersOf(const Graph& graph, int index, std::size_t except) {
-  int readers = 0;
-  for (std::size_t i = 0; i < graph.ops.size(); ++i) {
-    if (i == except) continue;
-    for (int input : graph.ops[i].inputs) readers += input == index ? 1 : 0;
-  }
-  for (int output : graph.outputs) readers += output == index ? 1 : 0;
-  return readers;
-}
-
 bool isChannelCount(int channels) {
   return channels > 0 && channels % fused_block::kChannelStep == 0 && channels <= fused_block::kMaxChannels;
 }
@@ -282,7 +272,7 @@ std::unique_ptr<Kernel> createFusedResidualBlock(const Graph& graph, std::size_t
   const int pwOut = pw.outputs[0];
   if (pw.inputs[0] != dwOut || (add.inputs[0] != pwOut && add.inputs[1] != pwOut)) return nullptr;
   const int residual = add.inputs[0] == pwOut ? add.inputs[1] : add.inputs[0];
-  if (readersOf(graph, dwOut, first + 1) != 0 || readersOf(graph, pwOut, first + 2) != 0 || residual == pwOut) {
+  if (otherReaders(graph, dwOut, first + 1) != 0 || otherReaders(graph, pwOut, first + 2) != 0 || residual == pwOut) {
     return nullptr;
   }
   if (!constant(dw.inputs[1]) || !constant(pw.inputs[1]) || constant(dw.inputs[0]) || constant(residual)) return nullptr;
