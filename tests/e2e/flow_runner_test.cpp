@@ -455,9 +455,9 @@ const std::vector<FlowStretch>& flowStretches() {
        {
            {"user-api/lead-auth/public/api/register", "public/api/register", {kRefusal, nullptr, kGeneric, nullptr}},
            {"user-api/lead-auth/public/api/confirmOTP", "public/api/confirmOTP", {kRefusal, nullptr, kGeneric, nullptr}},
-           // Step 2 says when a request got no reply.
+           // Step 2 says when a request got no reply, or a reply it cannot read.
            {"user-api/lead-auth/private/api/search/special-account", "api/search/special-account",
-            {kRefusal, nullptr, kGeneric, kGeneric}},
+            {kRefusal, kGeneric, kGeneric, kGeneric}},
            {"user-api/lead-auth/private/api/select/special-account", "api/select/special-account",
             {kRefusal, nullptr, kGeneric, kGeneric}},
            // A refusal: the camera screen says the backend's message under the picture (noted when
