@@ -465,8 +465,9 @@ const std::vector<FlowStretch>& flowStretches() {
            {"user-api/lead-auth/private/api/pid/front", "api/pid/front", {"", nullptr, kGeneric, nullptr}},
            {"user-api/lead-auth/private/api/pid/back", "api/pid/back", {"", nullptr, kGeneric, nullptr}},
            // A video reply without "status" is a refusal too: its dialog shows the reply's message.
+           // Its 500 may come before the video is read (see the test): either message then.
            {"user-api/lead-auth/private/api/pid/liveness", "api/pid/liveness",
-            {"", "Xác thực khuôn mặt thành công", kGeneric, "Không nhận diện được khuôn mặt, vui lòng thử lại"}},
+            {"", "Xác thực khuôn mặt thành công", "", "Không nhận diện được khuôn mặt, vui lòng thử lại"}},
        }},
       {"phone_on_record_and_an_ordinary_number",
        [](flow::Scenario s) {
@@ -545,15 +546,15 @@ TEST_P(FlowRunnerFaultTest, EachEndpointFailsOnceAndTheApplicantIsShownWhatTheMo
     ASSERT_TRUE(first) << "not reached";
     switch (kindIndex) {
       case 0:
-        // The reference backend may answer a refusal before it has read a large upload: the
-        // module then sees the connection close under its body.
+        // The reference backend may answer a refusal or a 500 before it has read a large upload:
+        // the module then sees the connection close under its body.
         EXPECT_TRUE((*first)["outcome"] == "FAIL" || first->contains("error")) << first->dump();
         break;
       case 1:
         EXPECT_EQ((*first)["outcome"], "") << first->dump();
         break;
       case 2:
-        EXPECT_EQ((*first)["status"], 500) << first->dump();
+        EXPECT_TRUE((*first)["status"] == 500 || first->contains("error")) << first->dump();
         break;
       default:
         // No reply within the limit; the request layer has been seen to take a late reply now
