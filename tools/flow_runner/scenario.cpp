@@ -307,6 +307,10 @@ std::optional<std::vector<Scenario>> readScenarios(std::string_view text, QStrin
     if (colon >= 0) what = what.mid(colon + 2);  // "syntax error ..." without the library's prefix
     failWith(error, QStringLiteral("not JSON at line %1, column %2: %3").arg(line).arg(column).arg(what));
     return std::nullopt;
+  } catch (const Json::exception& fault) {
+    // A number too large for any JSON number type, and the like: no position from the library.
+    failWith(error, QStringLiteral("not a readable scenario file: %1").arg(QString::fromUtf8(fault.what())));
+    return std::nullopt;
   }
   std::vector<Scenario> scenarios;
   const Json list = json.is_array() ? json : Json::array({json});

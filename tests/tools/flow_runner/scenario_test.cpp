@@ -64,6 +64,8 @@ TEST(Scenario, TextThatIsNotJsonIsRefusedWithTheLineAndColumnOfTheFault) {
       // Nested far deeper than any scenario: refused before the parser sees it.
       {std::string(100000, '[') + std::string(100000, ']'), "nested deeper than 32 levels"},
       {std::string(2 << 20, ' ') + "{}", "at most"},
+      // A number no JSON number type holds: the library throws something other than a parse error.
+      {"{\"retries\": 1" + std::string(400, '9') + "}", "not a readable scenario file"},
   };
   for (const auto& [text, named] : table) {
     QString error;
