@@ -34,12 +34,21 @@ PACKAGES=(
   libarmnn-dev libarmnntfliteparser-dev libarmnn-cpuref-backend22 libyuv-dev
   # fuzzing the model loader
   clang libclang-rt-14-dev
-  # the verification library cross-built for arm64 (the arm64 preset), its tests under qemu;
-  # XNNPACK and pthreadpool for arm64 come from install-arm64-xnnpack.sh
+  # the module and the verification library cross-built for arm64 (the arm64 preset), their
+  # tests under qemu; XNNPACK and pthreadpool for arm64 come from install-arm64-xnnpack.sh.
+  # Every package below installs beside its amd64 twin (Multi-Arch: same, or tools that are
+  # Multi-Arch: foreign); none of them removes an amd64 package.
   crossbuild-essential-arm64 qemu-user
   libflatbuffers-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64 libcpuinfo0:arm64
   libarmnn-dev:arm64 libarmnntfliteparser-dev:arm64 libarmnn-cpuref-backend22:arm64
-  qt6-base-dev:arm64
+  qt6-base-dev:arm64 qt6-declarative-dev:arm64
+  qml6-module-qtquick:arm64 qml6-module-qtquick-controls:arm64 qml6-module-qtquick-layouts:arm64
+  qml6-module-qtquick-window:arm64 qml6-module-qtquick-templates:arm64 qml6-module-qtqml-workerscript:arm64
+  qml6-module-qtqml:arm64 qml6-module-qtquick-shapes:arm64 qml6-module-qtqml-models:arm64
+  qcoro-qt6-dev:arm64 qt6-webview-dev:arm64 qt6-webview-plugins:arm64 qml6-module-qtwebview:arm64
+  qt6-multimedia-dev:arm64 qml6-module-qtmultimedia:arm64
+  libavcodec-dev:arm64 libavformat-dev:arm64 libavutil-dev:arm64 libswscale-dev:arm64
+  libcurl4-openssl-dev:arm64 libssl-dev:arm64
 )
 
 SUDO=""

@@ -1,5 +1,6 @@
 # Configures, builds and runs one host app against an installed package:
 #   cmake -DSOURCE=... -DBUILD=... -DPREFIX=... -DRUN="program|args" -P build_and_run_host.cmake
+# (and, for a cross build, -DTOOLCHAIN=<toolchain file> -DEMULATOR="emulator|args")
 # The program runs in the build folder; a test's own check is its exit code.
 foreach(required SOURCE BUILD PREFIX RUN)
   if(NOT DEFINED ${required})
@@ -12,7 +13,8 @@ if(GENERATOR)
   list(APPEND configure -G ${GENERATOR})
 endif()
 foreach(pair "C_COMPILER;CMAKE_C_COMPILER" "CXX_COMPILER;CMAKE_CXX_COMPILER" "BUILD_TYPE;CMAKE_BUILD_TYPE"
-             "LAUNCHER;CMAKE_CXX_COMPILER_LAUNCHER" "LAUNCHER;CMAKE_C_COMPILER_LAUNCHER")
+             "LAUNCHER;CMAKE_CXX_COMPILER_LAUNCHER" "LAUNCHER;CMAKE_C_COMPILER_LAUNCHER"
+             "TOOLCHAIN;CMAKE_TOOLCHAIN_FILE")
   list(GET pair 0 from)
   list(GET pair 1 to)
   if(${from})
@@ -34,7 +36,9 @@ run_step("configuring ${SOURCE}" ${configure})
 run_step("building ${SOURCE}" ${CMAKE_COMMAND} --build ${BUILD})
 string(TIMESTAMP built "%s")
 list(POP_FRONT RUN program)
-run_step("running ${program}" ${BUILD}/${program} ${RUN})
+# EMULATOR (a cross build's, "|"-separated) runs a program built for another processor.
+string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
+run_step("running ${program}" ${EMULATOR} ${BUILD}/${program} ${RUN})
 string(TIMESTAMP finished "%s")
 math(EXPR build_seconds "${built} - ${started}")
 math(EXPR run_seconds "${finished} - ${built}")
