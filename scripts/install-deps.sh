@@ -46,6 +46,7 @@ PACKAGES=(
   qml6-module-qtquick-window:arm64 qml6-module-qtquick-templates:arm64 qml6-module-qtqml-workerscript:arm64
   qml6-module-qtqml:arm64 qml6-module-qtquick-shapes:arm64 qml6-module-qtqml-models:arm64
   qcoro-qt6-dev:arm64 qt6-webview-dev:arm64 qt6-webview-plugins:arm64 qml6-module-qtwebview:arm64
+  qml6-module-qtwebengine:arm64 qt6-webengine-dev:arm64
   qt6-multimedia-dev:arm64 qml6-module-qtmultimedia:arm64
   libavcodec-dev:arm64 libavformat-dev:arm64 libavutil-dev:arm64 libswscale-dev:arm64
   libcurl4-openssl-dev:arm64 libssl-dev:arm64

@@ -22,7 +22,7 @@ for target in src/apis/fuzz/reply_decoding_fuzzer:src/apis/fuzz/corpus \
   "build/fuzz/${target%%:*}" -max_total_time=30 -print_final_stats=1 "$scratch" "${target#*:}"
   rm -rf "$scratch"
 done
-# The verification library, its tests and the ekyc-sdk tool cross-built for arm64; the tests
+# The module, the verification library, their tests and tools cross-built for arm64; the tests
 # run under qemu's user-mode emulator with the same expectations as on x86-64.
 cmake --preset arm64 >/dev/null
 cmake --build --preset arm64

@@ -23,6 +23,15 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// Starts the runner executable; a cross-built one runs under the build's emulator
+// (EKYC_TEST_EMULATOR, its words separated by "|"; empty on a native build).
+void startFlowRunner(QProcess& runner, const QStringList& arguments) {
+  QStringList command = QString::fromUtf8(EKYC_TEST_EMULATOR).split(u'|', Qt::SkipEmptyParts);
+  command << QStringLiteral(EKYC_FLOW_RUNNER_EXE) << arguments;
+  const QString program = command.takeFirst();
+  runner.start(program, command);
+}
+
 class FlowRunnerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -86,7 +95,7 @@ class FlowRunnerTest : public ::testing::Test {
   // The runner executable: its exit status, with standard output and error.
   static int runRunner(const QStringList& arguments, QString* output) {
     QProcess runner;
-    runner.start(QStringLiteral(EKYC_FLOW_RUNNER_EXE), arguments);
+    startFlowRunner(runner, arguments);
     EXPECT_TRUE(runner.waitForFinished(600000));
     *output = QString::fromUtf8(runner.readAllStandardOutput()) + QString::fromUtf8(runner.readAllStandardError());
     return runner.exitCode();
@@ -281,9 +290,9 @@ TEST_F(FlowRunnerTest, TheRunnerWalksAnyBackendUrlFromAScenarioFileAndExitsByThe
     out.write(QByteArray::fromStdString(scenario.dump()));
     out.close();
     QProcess runner;
-    runner.start(QStringLiteral(EKYC_FLOW_RUNNER_EXE),
-                 {QStringLiteral("--backend-url"), backend->baseUrl(), QStringLiteral("--scenario"), file,
-                  QStringLiteral("--check-contract"), QStringLiteral("--screenshots"), output.filePath(endScreen)});
+    startFlowRunner(runner, {QStringLiteral("--backend-url"), backend->baseUrl(), QStringLiteral("--scenario"), file,
+                             QStringLiteral("--check-contract"), QStringLiteral("--screenshots"),
+                             output.filePath(endScreen)});
     EXPECT_TRUE(runner.waitForFinished(120000));
     *stdoutText = QString::fromUtf8(runner.readAllStandardOutput());
     return runner.exitCode();
@@ -604,8 +613,8 @@ TEST(FlowRunnerOutsideBackend, TheBuiltInApplicantsReachTheirEndAndThoseNeedingT
   QString error;
   ASSERT_TRUE(outside.start(&error)) << error.toStdString();
   QProcess runner;
-  runner.start(QStringLiteral(EKYC_FLOW_RUNNER_EXE), {QStringLiteral("--backend-url"), outside.baseUrl(),
-                                                      QStringLiteral("--screenshots"), shots.path()});
+  startFlowRunner(runner, {QStringLiteral("--backend-url"), outside.baseUrl(), QStringLiteral("--screenshots"),
+                           shots.path()});
   ASSERT_TRUE(runner.waitForFinished(900000));
   const QString said = QString::fromUtf8(runner.readAllStandardOutput());
   EXPECT_EQ(runner.exitCode(), 0) << said.toStdString();

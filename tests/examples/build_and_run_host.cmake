@@ -1,6 +1,6 @@
 # Configures, builds and runs one host app against an installed package:
 #   cmake -DSOURCE=... -DBUILD=... -DPREFIX=... -DRUN="program|args" -P build_and_run_host.cmake
-# (and, for a cross build, -DTOOLCHAIN=<toolchain file> -DEMULATOR="emulator|args")
+# (and, for a cross build, -DTOOLCHAIN=<toolchain file> -DEMULATOR="emulator|args" -DLINK_FLAGS=...)
 # The program runs in the build folder; a test's own check is its exit code.
 foreach(required SOURCE BUILD PREFIX RUN)
   if(NOT DEFINED ${required})
@@ -14,7 +14,7 @@ if(GENERATOR)
 endif()
 foreach(pair "C_COMPILER;CMAKE_C_COMPILER" "CXX_COMPILER;CMAKE_CXX_COMPILER" "BUILD_TYPE;CMAKE_BUILD_TYPE"
              "LAUNCHER;CMAKE_CXX_COMPILER_LAUNCHER" "LAUNCHER;CMAKE_C_COMPILER_LAUNCHER"
-             "TOOLCHAIN;CMAKE_TOOLCHAIN_FILE")
+             "TOOLCHAIN;CMAKE_TOOLCHAIN_FILE" "LINK_FLAGS;CMAKE_EXE_LINKER_FLAGS")
   list(GET pair 0 from)
   list(GET pair 1 to)
   if(${from})

@@ -54,7 +54,9 @@ class StepFourNotifierTest : public testing::FlowTest {
     const size_t before = server.requests().size();
     ASSERT_TRUE(testing::runTask(notifier().loadLeadInfo42()));
     // The lookup runs on after the load: its answer is waited for.
-    if (lookup) ASSERT_TRUE(driver.waitFor([&] { return !notifier().daoName().isEmpty(); }));
+    if (lookup) {
+      ASSERT_TRUE(driver.waitFor([&] { return !notifier().daoName().isEmpty(); }));
+    }
     driver.pump(50);
     lookups = 0;
     for (size_t i = before; i < server.requests().size(); ++i) lookups += server.requests()[i].target.contains("daoInfo");

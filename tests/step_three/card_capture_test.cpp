@@ -239,7 +239,9 @@ TEST_F(CardCaptureTest, BackReviewTakesTheExpiryFromTheLastFrontAnswerAndOldBack
     EXPECT_EQ(text("review.issueDate.value"), QStringLiteral("20/04/2021"));
     EXPECT_EQ(text("review.issueLoc.value"), QStringLiteral("Cục Cảnh sát"));
     EXPECT_EQ(visible("review.doe"), c.expiryShown) << c.type;
-    if (c.expiryShown) EXPECT_EQ(text("review.doe.value"), QStringLiteral("02/01/2035"));
+    if (c.expiryShown) {
+      EXPECT_EQ(text("review.doe.value"), QStringLiteral("02/01/2035"));
+    }
     ASSERT_TRUE(driver.tap(QStringLiteral("review.retake")));
   }
 }

@@ -79,8 +79,23 @@ QVariant ScreenAutomation::property(const QString& objectName, const char* name)
   return item ? item->property(name) : QVariant();
 }
 
+namespace {
+
+// EKYC_AUTOMATION_WAIT_SCALE (a whole number, 1 to 20) stretches every bound: under an emulator
+// (the arm64 tests under qemu) the same steps take several times as long.
+qint64 waitScale() {
+  static const qint64 scale = [] {
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue("EKYC_AUTOMATION_WAIT_SCALE", &ok);
+    return ok && value >= 1 && value <= 20 ? value : 1;
+  }();
+  return scale;
+}
+
+}  // namespace
+
 bool ScreenAutomation::waitFor(const std::function<bool()>& condition, int timeoutMs) {
-  QDeadlineTimer deadline(timeoutMs);
+  QDeadlineTimer deadline(timeoutMs * waitScale());
   while (!condition()) {
     if (deadline.hasExpired()) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

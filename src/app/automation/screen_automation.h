@@ -35,7 +35,8 @@ class ScreenAutomation {
   void pressKey(Qt::Key key);
   QVariant property(const QString& objectName, const char* name) const;
 
-  // Runs the event loop until the condition holds or the bound passes.
+  // Runs the event loop until the condition holds or the bound passes (stretched by
+  // EKYC_AUTOMATION_WAIT_SCALE where it is set).
   bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
   bool waitForItem(const QString& objectName, int timeoutMs = 5000);
   // Runs the event loop for a while (lets timers and queued replies through).
