@@ -290,6 +290,22 @@ INSTANTIATE_TEST_SUITE_P(
                                           testing::binaryOptions(tfl::BuiltinOperator_ADD, ActivationFunctionType_RELU6));
                      return g.finish({g.op(tfl::BuiltinOperator_RELU, {sum}, {1, 4, 3, 10})});
                    }},
+        // Every split of the output channels into register parts (1, 4 and 5 groups of 8,
+        // short last groups), on a grid narrow enough that several rows share one pass.
+        OracleCase{"chain_channel_parts_narrow_grid",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 9, 5, 12});
+                     std::vector<int> outs;
+                     for (int channels : {6, 28, 36}) {
+                       const int dw = g.op(tfl::BuiltinOperator_DEPTHWISE_CONV_2D, {in, g.weights({1, 3, 3, 12}), g.weights({12})},
+                                           {1, 9, 5, 12}, testing::depthwiseOptions(Padding_SAME, 1, 1, 1));
+                       outs.push_back(g.op(tfl::BuiltinOperator_CONV_2D, {dw, g.weights({channels, 1, 1, 12}), g.weights({channels})},
+                                           {1, 9, 5, channels},
+                                           testing::conv2dOptions(Padding_SAME, 1, 1, ActivationFunctionType_RELU)));
+                     }
+                     return g.finish(outs);
+                   }},
         // First convolutions on the image (few channels), run by their own kernel: the
         // detector's 5 x 5 stride 2 with a RELU after it, on sizes where SAME pads unevenly,
         // and a one-channel VALID window.

@@ -21,6 +21,7 @@ namespace ekyc_sdk::runtime {
 namespace {
 
 constexpr int kLanes = 8;
+constexpr int kBandPixels = 48;  // at least, per 1 x 1 pass
 
 int roundUp(int channels) { return (channels + kLanes - 1) / kLanes * kLanes; }
 
@@ -196,38 +197,48 @@ __attribute__((always_inline)) inline void pointwisePixels(const Chain& d, const
   }
 }
 
+// The `pixels` pixels of a band of rows (contiguous in the row buffer, the residual and the
+// output), P at a time, then the few left over one by one.
 template <int G, int P>
-void pointwiseRowPart(const Chain& d, const float* row, const float* residual, float* out, int group) {
+void pointwiseBandPart(const Chain& d, const float* row, const float* residual, float* out, int group, int pixels) {
   int x = 0;
   const auto stride = static_cast<std::size_t>(d.rowStride);
-  for (; x + P <= d.width; x += P) {
+  for (; x + P <= pixels; x += P) {
     const auto at = static_cast<std::size_t>(x);
     pointwisePixels<G, P>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels, group,
-                          d.width - x);
+                          pixels - x);
   }
-  for (; x < d.width; ++x) {
+  for (; x < pixels; ++x) {
     const auto at = static_cast<std::size_t>(x);
     pointwisePixels<G, 1>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels, group,
-                          d.width - x);
+                          pixels - x);
   }
 }
 
-void pointwiseRowPart(const Chain& d, const float* row, const float* residual, float* out, int group, int count) {
+void pointwiseBandPart(const Chain& d, const float* row, const float* residual, float* out, int group, int count,
+                       int pixels) {
   switch (count) {
-    case 4: pointwiseRowPart<4, 2>(d, row, residual, out, group); break;
-    case 3: pointwiseRowPart<3, 3>(d, row, residual, out, group); break;
-    case 2: pointwiseRowPart<2, 5>(d, row, residual, out, group); break;
-    default: pointwiseRowPart<1, 8>(d, row, residual, out, group); break;
+    case 2: pointwiseBandPart<2, 6>(d, row, residual, out, group, pixels); break;
+    case 3: pointwiseBandPart<3, 4>(d, row, residual, out, group, pixels); break;
+    default: pointwiseBandPart<1, 12>(d, row, residual, out, group, pixels); break;
   }
 }
 
-// Output groups in parts of up to 4; the part with the short last group first, so that
-// what its whole stores put into the next pixel's first channels is written over after.
-void pointwiseRow(const Chain& d, const float* row, const float* residual, float* out) {
+// Output groups in parts of up to 3 (P x G accumulators, G weights and a broadcast within
+// the sixteen registers; 4 groups as 2 + 2, since a part of one group has little work per
+// load). The part with the short last group runs first, so that what its whole stores put
+// into the next pixel's first channels is written over after.
+void pointwiseBand(const Chain& d, const float* row, const float* residual, float* out, int pixels) {
   const int groups = roundUp(d.outChannels) / kLanes;
-  const int lastPart = (groups - 1) / 4 * 4;
-  pointwiseRowPart(d, row, residual, out, lastPart, groups - lastPart);
-  for (int group = 0; group < lastPart; group += 4) pointwiseRowPart(d, row, residual, out, group, 4);
+  int last = groups % 3 == 0 ? 3 : groups % 3;
+  if (last == 1 && groups >= 4) last = 2;
+  const int lastFirst = groups - last;
+  pointwiseBandPart(d, row, residual, out, lastFirst, last, pixels);
+  for (int group = 0; group < lastFirst;) {
+    const int count = lastFirst - group == 2 ? 2 : 3;
+    pointwiseBandPart(d, row, residual, out, group, count, pixels);
+    group += count;
+  }
 }
 
 #pragma GCC pop_options
@@ -237,9 +248,12 @@ class PointwiseChain : public Kernel {
   PointwiseChain(Chain chain, pthreadpool_t threadpool) : _chain(std::move(chain)), _threadpool(threadpool) {
     _tasks = _threadpool == nullptr ? 1 : static_cast<int>(pthreadpool_get_threads_count(_threadpool));
     _tasks = std::clamp(_tasks, 1, _chain.height);
+    // Narrow grids run several rows per 1 x 1 pass, so that each weight loaded serves
+    // enough pixels.
+    _bandRows = std::clamp((kBandPixels + _chain.width - 1) / _chain.width, 1, _chain.height);
     if (_chain.depthwise) {
-      _rows.assign(static_cast<std::size_t>(_tasks) * static_cast<std::size_t>(_chain.width) *
-                       static_cast<std::size_t>(_chain.rowStride) + kLanes,
+      _rows.assign(static_cast<std::size_t>(_tasks) * static_cast<std::size_t>(_bandRows) *
+                       static_cast<std::size_t>(_chain.width) * static_cast<std::size_t>(_chain.rowStride) + kLanes,
                    0.0F);
     }
   }
@@ -259,20 +273,29 @@ class PointwiseChain : public Kernel {
     const Chain& d = _chain;
     const auto inRow = static_cast<std::size_t>(d.inWidth) * static_cast<std::size_t>(d.inChannels);
     const auto outRow = static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.outChannels);
-    float* row = d.depthwise ? _rows.data() + task * static_cast<std::size_t>(d.width) * d.rowStride : nullptr;
+    const auto bufferRow = static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.rowStride);
+    float* rows = d.depthwise ? _rows.data() + task * static_cast<std::size_t>(_bandRows) * bufferRow : nullptr;
     const auto tasks = static_cast<std::size_t>(_tasks);
     const int begin = static_cast<int>(task * static_cast<std::size_t>(d.height) / tasks);
     const int end = static_cast<int>((task + 1) * static_cast<std::size_t>(d.height) / tasks);
-    for (int y = begin; y < end; ++y) {
+    for (int y = begin; y < end; y += _bandRows) {
+      const int bandEnd = std::min(y + _bandRows, end);
+      if (d.depthwise) {
+        for (int r = y; r < bandEnd; ++r) {
+          (d.stride == 1 ? depthwiseRow : stridedDepthwiseRow)(d, r, rows + static_cast<std::size_t>(r - y) * bufferRow);
+        }
+      }
+      // The residual is only there when the grid does not stride, so its rows follow the output's.
       const float* in = d.input + static_cast<std::size_t>(y) * inRow;
-      if (d.depthwise) (d.stride == 1 ? depthwiseRow : stridedDepthwiseRow)(d, y, row);
-      pointwiseRow(d, d.depthwise ? row : in, in, d.output + static_cast<std::size_t>(y) * outRow);
+      pointwiseBand(d, d.depthwise ? rows : in, in, d.output + static_cast<std::size_t>(y) * outRow,
+                    (bandEnd - y) * d.width);
     }
   }
 
   Chain _chain;
   pthreadpool_t _threadpool;
   int _tasks = 1;
+  int _bandRows = 1;
   std::vector<float> _rows;
 };
 
