@@ -1,6 +1,7 @@
 #include "ekyc_sdk/runtime/interpreter.h"
 
 #include "ekyc_sdk/runtime/buffer_plan.h"
+#include "ekyc_sdk/runtime/denormal_guard.h"
 #include "ekyc_sdk/runtime/kernels/fused_block.h"
 #include "ekyc_sdk/runtime/kernels/image_convolution.h"
 #include "ekyc_sdk/runtime/kernels/kernel.h"
@@ -163,6 +164,9 @@ std::span<const float> Interpreter::output(std::size_t index) const {
 }
 
 void Interpreter::invoke() {
+  // The caller's thread computes as the pool's workers do: a kernel run inline meets the
+  // same denormals without their slow path.
+  const runtime::DenormalGuard denormals(PTHREADPOOL_FLAG_DISABLE_DENORMALS);
   for (const auto& kernel : _state->kernels) kernel->run();
 }
 
@@ -180,6 +184,7 @@ std::chrono::nanoseconds threadTime() {
 
 std::vector<Interpreter::KernelTime> Interpreter::invokeTimed() {
   std::vector<KernelTime> times = _state->spans;
+  const runtime::DenormalGuard denormals(PTHREADPOOL_FLAG_DISABLE_DENORMALS);
   for (std::size_t k = 0; k < _state->kernels.size(); ++k) {
     const auto start = threadTime();
     _state->kernels[k]->run();

@@ -393,8 +393,6 @@ std::optional<ChainMatch> matchChain(const Graph& graph, std::size_t first) {
     value = relu->outputs[0];
     ++i;
   }
-  // A lone 1 x 1 convolution with nothing fused is XNNPACK's job.
-  if (m.dw == nullptr && !m.residual && i == first + 1) return std::nullopt;
   if (tensor(value).info.shape != Shape{1, grid[1], grid[2], pwFilter[0]}) return std::nullopt;
   if (m.residual && pwFilter[0] < in[3]) return std::nullopt;
   m.output = value;
