@@ -165,6 +165,27 @@ INSTANTIATE_TEST_SUITE_P(
                                            testing::poolOptions(Padding_SAME, 2, 2, 2, 2));
                      return g.finish({valid, same});
                    }},
+        // The halving pool with the input normalisation after it folded in (single-value
+        // and per-channel constants, a clamp on the last step), and a second pool whose
+        // average is also an output, so that only the step after it can join.
+        OracleCase{"average_pool_halving_then_affine",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 6, 8, 3});
+                     const int pooled = g.op(tfl::BuiltinOperator_AVERAGE_POOL_2D, {in}, {1, 3, 4, 3},
+                                             testing::poolOptions(Padding_VALID, 2, 2, 2, 2));
+                     const int scaled = g.op(tfl::BuiltinOperator_MUL, {g.weights({1}), pooled}, {1, 3, 4, 3},
+                                             testing::binaryOptions(tfl::BuiltinOperator_MUL));
+                     const int shifted = g.op(tfl::BuiltinOperator_ADD, {scaled, g.weights({3})}, {1, 3, 4, 3},
+                                              testing::binaryOptions(tfl::BuiltinOperator_ADD));
+                     const int clamped = g.op(tfl::BuiltinOperator_SUB, {shifted, g.weights({1, 1, 1, 3})}, {1, 3, 4, 3},
+                                              testing::binaryOptions(tfl::BuiltinOperator_SUB, ActivationFunctionType_RELU6));
+                     const int kept = g.op(tfl::BuiltinOperator_AVERAGE_POOL_2D, {in}, {1, 3, 4, 3},
+                                           testing::poolOptions(Padding_SAME, 2, 2, 2, 2));
+                     const int after = g.op(tfl::BuiltinOperator_MUL, {kept, g.weights({3})}, {1, 3, 4, 3},
+                                            testing::binaryOptions(tfl::BuiltinOperator_MUL));
+                     return g.finish({clamped, kept, after});
+                   }},
         OracleCase{"mean_over_height_and_width",
                    [] {
                      Graph g;

@@ -3,6 +3,7 @@
 #include "ekyc_sdk/runtime/buffer_plan.h"
 #include "ekyc_sdk/runtime/denormal_guard.h"
 #include "ekyc_sdk/runtime/kernels/fused_block.h"
+#include "ekyc_sdk/runtime/kernels/halving_pool.h"
 #include "ekyc_sdk/runtime/kernels/image_convolution.h"
 #include "ekyc_sdk/runtime/kernels/kernel.h"
 #include "ekyc_sdk/runtime/kernels/pointwise_chain.h"
@@ -78,12 +79,14 @@ Interpreter::Interpreter(std::shared_ptr<const Model> model, InterpreterOptions 
   // Fused kernels first: the buffer plan must keep each one's input apart from its output.
   std::vector<std::size_t> chainLength(graph.ops.size(), 0);
   std::vector<std::size_t> convolutionLength(graph.ops.size(), 0);
+  std::vector<std::size_t> poolLength(graph.ops.size(), 0);
   std::vector<std::size_t> groupEnd(graph.ops.size());
   for (std::size_t i = 0; i < graph.ops.size(); ++i) groupEnd[i] = i;
   for (std::size_t i = 0; i < graph.ops.size();) {
     chainLength[i] = runtime::pointwiseChainLength(graph, i);
     if (chainLength[i] == 0) convolutionLength[i] = runtime::imageConvolutionLength(graph, i);
-    const std::size_t length = std::max(chainLength[i], convolutionLength[i]);
+    if (chainLength[i] == 0 && convolutionLength[i] == 0) poolLength[i] = runtime::halvingPoolLength(graph, i);
+    const std::size_t length = std::max({chainLength[i], convolutionLength[i], poolLength[i]});
     if (length == 0) {
       ++i;
       continue;
@@ -101,8 +104,9 @@ Interpreter::Interpreter(std::shared_ptr<const Model> model, InterpreterOptions 
     std::unique_ptr<runtime::Kernel> joined;
     if (chainLength[i] != 0) joined = runtime::createPointwiseChain(graph, i, s.readable, s.writable, s.threadpool);
     if (convolutionLength[i] != 0) joined = runtime::createImageConvolution(graph, i, s.readable, s.writable, s.threadpool);
+    if (poolLength[i] != 0) joined = runtime::createHalvingPool(graph, i, s.readable, s.writable);
     if (joined) {
-      const std::size_t length = std::max(chainLength[i], convolutionLength[i]);
+      const std::size_t length = std::max({chainLength[i], convolutionLength[i], poolLength[i]});
       s.kernels.push_back(std::move(joined));
       s.spans.push_back({i, length, {}});
       i += length;
