@@ -57,6 +57,20 @@ struct Chain {
   float high = 0;
 };
 
+// One depthwise output of 8 channels whose 3 x 3 window lies inside the input: `in` is the
+// window's top left tap; taps summed column by column onto the bias.
+__attribute__((always_inline)) inline __m256 depthwiseWindow(const float* in, std::size_t c, std::size_t rowFloats,
+                                                             const __m256 (&w)[9], __m256 bias) {
+  __m256 acc = bias;
+  for (int kx = 0; kx < 3; ++kx) {
+    const float* r = in + static_cast<std::size_t>(kx) * c;
+    acc = _mm256_fmadd_ps(_mm256_loadu_ps(r), w[kx], acc);
+    acc = _mm256_fmadd_ps(_mm256_loadu_ps(r + rowFloats), w[3 + kx], acc);
+    acc = _mm256_fmadd_ps(_mm256_loadu_ps(r + 2 * rowFloats), w[6 + kx], acc);
+  }
+  return acc;
+}
+
 // Row y of the depthwise step into `row` ([width][rowStride]), clamped by its activation.
 // Taps are summed column by column onto the bias with FMA, as XNNPACK's kernels do. The
 // last group's lanes past the channels read whatever follows (the buffers' slack covers
@@ -103,14 +117,7 @@ void stridedDepthwiseRow(const Chain& d, int y, float* row) {
     for (int x = 0; x < xBegin; ++x) edgePixel(x);
     const float* top = d.input + static_cast<std::size_t>(iy0) * rowFloats + lane;
     for (int x = xBegin; x < xEnd; ++x) {
-      const float* in = top + static_cast<std::size_t>(x * d.stride - d.padLeft) * c;
-      __m256 acc = bias;
-      for (int kx = 0; kx < 3; ++kx) {
-        const float* r = in + static_cast<std::size_t>(kx) * c;
-        acc = _mm256_fmadd_ps(_mm256_loadu_ps(r), w[kx], acc);
-        acc = _mm256_fmadd_ps(_mm256_loadu_ps(r + rowFloats), w[3 + kx], acc);
-        acc = _mm256_fmadd_ps(_mm256_loadu_ps(r + 2 * rowFloats), w[6 + kx], acc);
-      }
+      const __m256 acc = depthwiseWindow(top + static_cast<std::size_t>(x * d.stride - d.padLeft) * c, c, rowFloats, w, bias);
       _mm256_storeu_ps(row + static_cast<std::size_t>(x) * stride + lane, _mm256_min_ps(_mm256_max_ps(acc, low), high));
     }
     for (int x = xEnd; x < d.width; ++x) edgePixel(x);
@@ -147,14 +154,7 @@ void depthwiseRow(const Chain& d, int y, float* row) {
       const std::size_t rowFloats = static_cast<std::size_t>(d.width) * c;
       const float* top = d.input + static_cast<std::size_t>(y - 1) * rowFloats + lane;
       for (int x = 1; x + 1 < d.width; ++x) {
-        const float* in = top + static_cast<std::size_t>(x - 1) * c;
-        __m256 acc = bias;
-        for (int kx = 0; kx < 3; ++kx) {
-          const float* r = in + static_cast<std::size_t>(kx) * c;
-          acc = _mm256_fmadd_ps(_mm256_loadu_ps(r), w[kx], acc);
-          acc = _mm256_fmadd_ps(_mm256_loadu_ps(r + rowFloats), w[3 + kx], acc);
-          acc = _mm256_fmadd_ps(_mm256_loadu_ps(r + 2 * rowFloats), w[6 + kx], acc);
-        }
+        const __m256 acc = depthwiseWindow(top + static_cast<std::size_t>(x - 1) * c, c, rowFloats, w, bias);
         _mm256_storeu_ps(row + static_cast<std::size_t>(x) * stride + lane, _mm256_min_ps(_mm256_max_ps(acc, low), high));
       }
     } else {
