@@ -98,6 +98,8 @@ int main(int argc, char** argv) {
   options.model_asset_root = EKYC_HOST_MODEL_ROOT;
   options.default_logo_url = "qrc:/assets/images/logo_default.png";
   options.backend_base_url = base_url;
+  options.top_inset = 47;    /* a notch: the screens inside the safe area lay out below it */
+  options.bottom_inset = 34; /* the home indicator */
 
   /* Errors come back as codes with a message. */
   ekyc_options broken = options;
