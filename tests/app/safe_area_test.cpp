@@ -5,6 +5,7 @@
 #include "recording_server.h"
 #include "step_one/ekyc_step_one_notifier.h"
 #include "step_three/step_three_routes.h"
+#include "step_two/fee_detail_modal.h"
 #include "success/success_route.h"
 #include "ui_driver.h"
 
@@ -34,6 +35,8 @@ const SafeAreaScreen kScreens[] = {
     {route_name::kStepThreeFrontCameraReview, "review.title", "review.scroll", 48},
     {route_name::kStepThreeBackCameraReview, "review.title", "review.scroll", 48},
     {"EKycSuccess", "success.picture", "success.scroll", 24},
+    // Not a screen of its own but a layer over step 2: its close must stay reachable.
+    {"FeeDetailModal", "feeDetail.close", "feeDetail.scroll", 24},
 };
 
 class SafeAreaTest : public ::testing::Test {
@@ -52,7 +55,9 @@ class SafeAreaTest : public ::testing::Test {
   // Opens the screen on top and waits for its first item.
   QQuickItem* open(UiDriver& driver, const SafeAreaScreen& screen) {
     const QString page = QString::fromLatin1(screen.page);
-    if (page == QLatin1String("EKycSuccess")) {
+    if (page == QLatin1String("FeeDetailModal")) {
+      driver.navigator().push(makeFeeDetailModalRoute(driver.module().notifiers(), driver.navigator()));
+    } else if (page == QLatin1String("EKycSuccess")) {
       // The success event reads the lead once.
       server.enqueueJson(200, R"({"status":"SUCCESS","code":"","message":"","path":"","requestId":"","data":{}})");
       pushSuccessScreen(driver.navigator(),
