@@ -71,6 +71,33 @@ __attribute__((always_inline)) inline __m256 depthwiseWindow(const float* in, st
   return acc;
 }
 
+// Four neighbouring outputs at once, each input column loaded once for the three windows
+// that take it; each output's taps in the same order as depthwiseWindow's.
+__attribute__((always_inline)) inline void depthwiseWindows4(const float* in, std::size_t c, std::size_t rowFloats,
+                                                             const __m256 (&w)[9], __m256 bias, __m256 low,
+                                                             __m256 high, float* out, std::size_t outStride) {
+  __m256 acc[4] = {bias, bias, bias, bias};
+#pragma GCC unroll 6
+  for (int column = 0; column < 6; ++column) {
+    const float* r = in + static_cast<std::size_t>(column) * c;
+    const __m256 v0 = _mm256_loadu_ps(r);
+    const __m256 v1 = _mm256_loadu_ps(r + rowFloats);
+    const __m256 v2 = _mm256_loadu_ps(r + 2 * rowFloats);
+#pragma GCC unroll 4
+    for (int p = 0; p < 4; ++p) {
+      const int kx = column - p;
+      if (kx < 0 || kx > 2) continue;
+      acc[p] = _mm256_fmadd_ps(v0, w[kx], acc[p]);
+      acc[p] = _mm256_fmadd_ps(v1, w[3 + kx], acc[p]);
+      acc[p] = _mm256_fmadd_ps(v2, w[6 + kx], acc[p]);
+    }
+  }
+#pragma GCC unroll 4
+  for (int p = 0; p < 4; ++p) {
+    _mm256_storeu_ps(out + static_cast<std::size_t>(p) * outStride, _mm256_min_ps(_mm256_max_ps(acc[p], low), high));
+  }
+}
+
 // Row y of the depthwise step into `row` ([width][rowStride]), clamped by its activation.
 // Taps are summed column by column onto the bias with FMA, as XNNPACK's kernels do. The
 // last group's lanes past the channels read whatever follows (the buffers' slack covers
@@ -153,7 +180,12 @@ void depthwiseRow(const Chain& d, int y, float* row) {
     if (y0 == y - 1 && y1 == y + 1) {
       const std::size_t rowFloats = static_cast<std::size_t>(d.width) * c;
       const float* top = d.input + static_cast<std::size_t>(y - 1) * rowFloats + lane;
-      for (int x = 1; x + 1 < d.width; ++x) {
+      int x = 1;
+      for (; x + 4 < d.width; x += 4) {
+        depthwiseWindows4(top + static_cast<std::size_t>(x - 1) * c, c, rowFloats, w, bias, low, high,
+                          row + static_cast<std::size_t>(x) * stride + lane, stride);
+      }
+      for (; x + 1 < d.width; ++x) {
         const __m256 acc = depthwiseWindow(top + static_cast<std::size_t>(x - 1) * c, c, rowFloats, w, bias);
         _mm256_storeu_ps(row + static_cast<std::size_t>(x) * stride + lane, _mm256_min_ps(_mm256_max_ps(acc, low), high));
       }
