@@ -1,18 +1,19 @@
 #!/usr/bin/python3
 """The face liveness classifier: the short-range face detector's backbone (trained by
 MediaPipe on many thousands of faces, Apache-2.0) with a small head trained here on the
-occlusion scenes of face_data.py.
+occlusion scenes of face_data.py, and optionally the backbone's last five blocks tuned with it.
 
-    liveness_net.py features SHORT_RANGE.tflite OUT.npz --per-class 3000 --seed 1 --identities train
-    liveness_net.py train SHORT_RANGE.tflite TRAIN.npz VALIDATION.npz OUT.tflite --report REPORT.json
+    liveness_net.py features SHORT_RANGE.tflite OUT.pt --per-class 1200 --seed 1 --identities train [--varied]
+    liveness_net.py train SHORT_RANGE.tflite TRAIN.pt VALIDATION.pt OUT.tflite --report REPORT.json [--tune-lr 3e-4]
 
 The exported model takes float32 [1, 256, 256, 3], RGB 0 to 255 (the library's nearest-neighbour
 resize of the oval crop), halves it with a 2 x 2 average pool (less aliasing than a direct
 resize to 128), maps it to (v - 127.5) / 127.5 as the detector expects, runs the detector's
 convolutions up to its 8 x 8 feature map (its 16 x 16 map averaged down to 8 x 8 beside it),
 then the head: a 1 x 1 convolution to 32 channels, a fully connected layer of 64 units on
-the 8 x 8 x 32 map and one to the 5 classes, softmax. The backbone stays as MediaPipe trained
-it; only the head is learnt, from features computed once per generated scene.
+the 8 x 8 x 32 map and one to the 5 classes, softmax. The backbone up to its 16 x 16 map stays
+as MediaPipe trained it, so that map is computed once per generated scene; the head, and with
+--tune-lr the five blocks after that map, are learnt from it.
 """
 
 import argparse
