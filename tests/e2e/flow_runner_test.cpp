@@ -227,16 +227,13 @@ TEST_F(FlowRunnerTest, TheLivenessApplicantRecordsTheVideoAndLandsOnStepFourPoin
     at = std::find(at, shots.end(), name);
     ASSERT_NE(at, shots.end()) << name << " missing or out of order";
   }
-  // On a loaded machine a recording can come out too short and be refused; "Thử lại" records
-  // again. The last upload is the one accepted.
-  EXPECT_GE(requestsTo(result.report, "pid/liveness"), 1);
-  const Json* last = nullptr;
-  for (const auto& request : result.report["requests"]) {
-    if (request["target"].get<std::string>().find("pid/liveness") != std::string::npos) last = &request;
-  }
-  ASSERT_TRUE(last);
-  EXPECT_EQ((*last)["status"], 200);
-  EXPECT_EQ((*last)["outcome"], "SUCCESS");
+  // The first video is accepted, however loaded the machine: a recording lasts as long as
+  // its countdown, so the backend never finds it too short and no retry hides that.
+  ASSERT_EQ(requestsTo(result.report, "pid/liveness"), 1);
+  const Json* upload = firstRequestTo(result.report, "pid/liveness");
+  ASSERT_TRUE(upload);
+  EXPECT_EQ((*upload)["status"], 200);
+  EXPECT_EQ((*upload)["outcome"], "SUCCESS") << upload->dump();
 }
 
 // The walk says why it stops: a photo without a face keeps the record button off, and a

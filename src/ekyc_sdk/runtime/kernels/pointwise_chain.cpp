@@ -71,6 +71,33 @@ __attribute__((always_inline)) inline __m256 depthwiseWindow(const float* in, st
   return acc;
 }
 
+// Four neighbouring outputs at once, each input column loaded once for the three windows
+// that take it; each output's taps in the same order as depthwiseWindow's.
+__attribute__((always_inline)) inline void depthwiseWindows4(const float* in, std::size_t c, std::size_t rowFloats,
+                                                             const __m256 (&w)[9], __m256 bias, __m256 low,
+                                                             __m256 high, float* out, std::size_t outStride) {
+  __m256 acc[4] = {bias, bias, bias, bias};
+#pragma GCC unroll 6
+  for (int column = 0; column < 6; ++column) {
+    const float* r = in + static_cast<std::size_t>(column) * c;
+    const __m256 v0 = _mm256_loadu_ps(r);
+    const __m256 v1 = _mm256_loadu_ps(r + rowFloats);
+    const __m256 v2 = _mm256_loadu_ps(r + 2 * rowFloats);
+#pragma GCC unroll 4
+    for (int p = 0; p < 4; ++p) {
+      const int kx = column - p;
+      if (kx < 0 || kx > 2) continue;
+      acc[p] = _mm256_fmadd_ps(v0, w[kx], acc[p]);
+      acc[p] = _mm256_fmadd_ps(v1, w[3 + kx], acc[p]);
+      acc[p] = _mm256_fmadd_ps(v2, w[6 + kx], acc[p]);
+    }
+  }
+#pragma GCC unroll 4
+  for (int p = 0; p < 4; ++p) {
+    _mm256_storeu_ps(out + static_cast<std::size_t>(p) * outStride, _mm256_min_ps(_mm256_max_ps(acc[p], low), high));
+  }
+}
+
 // Row y of the depthwise step into `row` ([width][rowStride]), clamped by its activation.
 // Taps are summed column by column onto the bias with FMA, as XNNPACK's kernels do. The
 // last group's lanes past the channels read whatever follows (the buffers' slack covers
@@ -153,7 +180,12 @@ void depthwiseRow(const Chain& d, int y, float* row) {
     if (y0 == y - 1 && y1 == y + 1) {
       const std::size_t rowFloats = static_cast<std::size_t>(d.width) * c;
       const float* top = d.input + static_cast<std::size_t>(y - 1) * rowFloats + lane;
-      for (int x = 1; x + 1 < d.width; ++x) {
+      int x = 1;
+      for (; x + 4 < d.width; x += 4) {
+        depthwiseWindows4(top + static_cast<std::size_t>(x - 1) * c, c, rowFloats, w, bias, low, high,
+                          row + static_cast<std::size_t>(x) * stride + lane, stride);
+      }
+      for (; x + 1 < d.width; ++x) {
         const __m256 acc = depthwiseWindow(top + static_cast<std::size_t>(x - 1) * c, c, rowFloats, w, bias);
         _mm256_storeu_ps(row + static_cast<std::size_t>(x) * stride + lane, _mm256_min_ps(_mm256_max_ps(acc, low), high));
       }
@@ -179,41 +211,63 @@ void maxPoolRow(const Chain& d, int y, float* row) {
   }
 }
 
+// Lanes [0, count) of `value` (all 8 when count is 8 or more), in plain stores: a whole
+// store running into the next pixel's channels, or a masked one, costs many times more on
+// some cores.
+__attribute__((always_inline)) inline void storeLanes(float* target, __m256 value, int count) {
+  if (count >= kLanes) {
+    _mm256_storeu_ps(target, value);
+    return;
+  }
+  __m128 rest = _mm256_castps256_ps128(value);
+  if (count >= 4) {
+    _mm_storeu_ps(target, rest);
+    rest = _mm256_extractf128_ps(value, 1);
+    target += 4;
+    count -= 4;
+  }
+  if (count >= 2) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(target), rest);
+    rest = _mm_movehl_ps(rest, rest);
+    target += 2;
+    count -= 2;
+  }
+  if (count == 1) _mm_store_ss(target, rest);
+}
+
 // Pixels [0, P) from `row` through the 1 x 1 step for output groups [group, group + G), the
 // residual and the clamp. P x G accumulators, G weights and a broadcast fit the registers.
 template <int G, int P>
 __attribute__((always_inline)) inline void pointwisePixels(const Chain& d, const float* row, const float* residual,
-                                                           float* out, int group, int pixelsLeft) {
+                                                           float* out, int group) {
   const auto outPadded = static_cast<std::size_t>(roundUp(d.outChannels));
   const float* weights = d.pwWeights.data() + static_cast<std::size_t>(group) * kLanes;
   __m256 acc[P][G];
-#pragma GCC unroll 8
+#pragma GCC unroll 16
   for (int g = 0; g < G; ++g) {
     const __m256 b = _mm256_loadu_ps(d.pwBias.data() + static_cast<std::size_t>(group + g) * kLanes);
-#pragma GCC unroll 8
+#pragma GCC unroll 16
     for (int p = 0; p < P; ++p) acc[p][g] = b;
   }
   const auto stride = static_cast<std::size_t>(d.rowStride);
   for (int ci = 0; ci < d.inChannels; ++ci) {
     const float* w = weights + static_cast<std::size_t>(ci) * outPadded;
     __m256 wv[G];
-#pragma GCC unroll 8
+#pragma GCC unroll 16
     for (int g = 0; g < G; ++g) wv[g] = _mm256_loadu_ps(w + g * kLanes);
-#pragma GCC unroll 8
+#pragma GCC unroll 16
     for (int p = 0; p < P; ++p) {
       const __m256 value = _mm256_broadcast_ss(row + static_cast<std::size_t>(p) * stride + ci);
-#pragma GCC unroll 8
+#pragma GCC unroll 16
       for (int g = 0; g < G; ++g) acc[p][g] = _mm256_fmadd_ps(value, wv[g], acc[p][g]);
     }
   }
   const __m256 low = _mm256_set1_ps(d.low);
   const __m256 high = _mm256_set1_ps(d.high);
-  // Pixel by pixel, so that a short last group stored whole runs into the next pixels'
-  // channels before those are stored; a store that would reach past the row (into
-  // another row, maybe another thread's) is masked.
-#pragma GCC unroll 8
+  // A short last group stores only its own lanes.
+#pragma GCC unroll 16
   for (int p = 0; p < P; ++p) {
-#pragma GCC unroll 8
+#pragma GCC unroll 16
     for (int g = 0; g < G; ++g) {
       const int first = (group + g) * kLanes;
       const int residualLanes = d.residual ? d.inChannels - first : 0;
@@ -227,12 +281,7 @@ __attribute__((always_inline)) inline void pointwisePixels(const Chain& d, const
         sum = _mm256_add_ps(sum, _mm256_and_ps(part, _mm256_castsi256_ps(laneMask(residualLanes))));
       }
       sum = _mm256_min_ps(_mm256_max_ps(sum, low), high);
-      float* target = out + static_cast<std::size_t>(p) * d.outChannels + first;
-      if (outLanes >= kLanes || (pixelsLeft - p) * d.outChannels - first >= kLanes) {
-        _mm256_storeu_ps(target, sum);
-      } else {
-        _mm256_maskstore_ps(target, laneMask(outLanes), sum);
-      }
+      storeLanes(out + static_cast<std::size_t>(p) * d.outChannels + first, sum, outLanes);
     }
   }
 }
@@ -245,13 +294,11 @@ void pointwiseBandPart(const Chain& d, const float* row, const float* residual, 
   const auto stride = static_cast<std::size_t>(d.rowStride);
   for (; x + P <= pixels; x += P) {
     const auto at = static_cast<std::size_t>(x);
-    pointwisePixels<G, P>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels, group,
-                          pixels - x);
+    pointwisePixels<G, P>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels, group);
   }
   for (; x < pixels; ++x) {
     const auto at = static_cast<std::size_t>(x);
-    pointwisePixels<G, 1>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels, group,
-                          pixels - x);
+    pointwisePixels<G, 1>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels, group);
   }
 }
 
@@ -266,16 +313,14 @@ void pointwiseBandPart(const Chain& d, const float* row, const float* residual, 
 
 // Output groups in parts of up to 3 (P x G accumulators, G weights and a broadcast within
 // the sixteen registers; 4 groups as 2 + 2, since a part of one group has little work per
-// load). The part with the short last group runs first, so that what its whole stores put
-// into the next pixel's first channels is written over after.
+// load).
 void pointwiseBand(const Chain& d, const float* row, const float* residual, float* out, int pixels) {
   const int groups = roundUp(d.outChannels) / kLanes;
   int last = groups % 3 == 0 ? 3 : groups % 3;
   if (last == 1 && groups >= 4) last = 2;
-  const int lastFirst = groups - last;
-  pointwiseBandPart(d, row, residual, out, lastFirst, last, pixels);
-  for (int group = 0; group < lastFirst;) {
-    const int count = lastFirst - group == 2 ? 2 : 3;
+  for (int group = 0; group < groups;) {
+    const int left = groups - group;
+    const int count = left == last ? last : left == last + 2 ? 2 : 3;
     pointwiseBandPart(d, row, residual, out, group, count, pixels);
     group += count;
   }
