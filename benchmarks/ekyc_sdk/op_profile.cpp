@@ -49,9 +49,10 @@ void profile(const std::string& name, const std::vector<std::uint8_t>& bytes, in
       kernelFlops += runtime::opFlops(graph, graph.ops[i]);
       label += (label.empty() ? "" : " + ") + runtime::opSummary(graph, graph.ops[i]);
     }
-    if (label.size() > 52) label = label.substr(0, 49) + "...";
-    std::printf("  %4zu %-52s %9.1f %5.1f%% %8.1f\n", layout[k].firstOp, label.c_str(), medians[k],
-                100.0 * medians[k] / total, medians[k] > 0 ? kernelFlops / medians[k] / 1e3 : 0.0);
+    // The fused operators' whole list after the figures, so the columns stay aligned.
+    std::printf("  %4zu %-52.52s %9.1f %5.1f%% %8.1f%s%s\n", layout[k].firstOp, label.c_str(), medians[k],
+                100.0 * medians[k] / total, medians[k] > 0 ? kernelFlops / medians[k] / 1e3 : 0.0,
+                label.size() > 52 ? "  ..." : "", label.size() > 52 ? label.c_str() + 52 : "");
   }
 }
 

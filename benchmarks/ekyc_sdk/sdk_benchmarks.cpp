@@ -110,6 +110,12 @@ void invokeOnOneCore(benchmark::State& state, const std::vector<std::uint8_t>* b
   Interpreter interpreter(Model::fromBytes(*bytes), {.threads = threads});
   const auto input = testing::randomValues(interpreter.input(0).size(), 9);
   std::copy(input.begin(), input.end(), interpreter.input(0).begin());
+  if (interpreter.threadCount() < threads) {
+    // The interpreter takes no more threads than the process has cores: under a one-core
+    // taskset this would time one thread twice.
+    state.SkipWithError("the process may use fewer cores than threads: run it on two or more (taskset -c A,B)");
+    return;
+  }
   const bench::OneCore pinned(sched_getcpu());
   for (auto _ : state) interpreter.invoke();
   state.counters["threads"] = interpreter.threadCount();

@@ -1,7 +1,8 @@
 // One LiteRT.js (TFLite + XNNPACK in WebAssembly, CPU, one thread) timing of a .tflite
 // file: `node --experimental-wasm-relaxed-simd peer.mjs PACKAGE_DIR MODEL [WARMUP] [SECONDS]`.
-// Prints one JSON line: the median milliseconds per run over ten batches, in wall time and in
-// the process's processor time (which a busy machine's other work does not inflate).
+// Prints one JSON line: the median milliseconds per run over ten batches of about 0.1 s, in
+// wall time and in the process's processor time (which a busy machine's other work does not
+// inflate), and the fastest batch's.
 import fs from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
@@ -54,5 +55,7 @@ const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   return (sorted[4] + sorted[5]) / 2;
 };
-print(JSON.stringify({ model: path.basename(modelPath), ms: median(wall), cpuMs: median(cpu), runs: perBatch * 10 }));
+// The fastest batch as well: on a shared machine it is the one least slowed by neighbours.
+print(JSON.stringify({ model: path.basename(modelPath), ms: median(wall), cpuMs: median(cpu), minMs: Math.min(...wall),
+                       minCpuMs: Math.min(...cpu), runs: perBatch * 10 }));
 input.delete();

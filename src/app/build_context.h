@@ -12,6 +12,7 @@ class BuildContext {
   virtual Navigator& navigator() = 0;
   virtual double screenWidth() const = 0;
   virtual double screenHeight() const = 0;
+  virtual double topInset() const = 0;     // status bar or notch, points
   virtual double bottomInset() const = 0;  // home-indicator area, 0 on phones without one
 };
 

@@ -22,6 +22,8 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 
+#include <cmath>
+
 namespace ekyc {
 
 void initialiseScreenToolkit() {
@@ -41,7 +43,15 @@ void initialiseScreenToolkit() {
   (void)done;
 }
 
+namespace {
+
+// An inset the host got wrong (negative, not a number) leaves that edge to the screens.
+double usableInset(double points) { return points > 0 && std::isfinite(points) ? points : 0.0; }
+
+}  // namespace
+
 EKycModule::EKycModule(ModuleOptions options, QObject* parent) : QObject(parent), _options(options) {
+  _safeArea.setInsets(usableInset(_options.topInset), usableInset(_options.bottomInset));
   _navigator.setBackBlocker([this] { return _loadingOverlay.isShown(); });
   connect(&_navigator, &Navigator::flowExitRequested, this, &EKycModule::flowExited);
 }
@@ -76,6 +86,7 @@ bool EKycModule::start() {
   context->setContextProperty(QStringLiteral("navigator"), &_navigator);
   context->setContextProperty(QStringLiteral("loadingOverlay"), &_loadingOverlay);
   context->setContextProperty(QStringLiteral("screenSize"), _options.screenSize);
+  context->setContextProperty(QStringLiteral("safeArea"), &_safeArea);
   _engine->setInitialProperties({{QStringLiteral("width"), _options.screenSize.width()},
                                  {QStringLiteral("height"), _options.screenSize.height()}});
   _engine->load(QUrl(QStringLiteral("qrc:/ekyc/app/qml/Main.qml")));

@@ -5,6 +5,7 @@
 #include "navigation/navigator.h"
 #include "notifier_registry.h"
 #include "platform/camera_facility.h"
+#include "safe_area_insets.h"
 
 #include <QObject>
 #include <QSize>
@@ -28,7 +29,8 @@ struct ModuleOptions {
   CameraFacility* cameraFacility = nullptr;  // required; outlives the module
   UrlOpener* urlOpener = nullptr;            // optional; without one no address opens
   QSize screenSize{390, 844};                // points
-  double bottomInset = 0;                    // home-indicator area
+  double topInset = 0;                       // status bar or notch; negative counts as 0
+  double bottomInset = 0;                    // home-indicator area; negative counts as 0
   // Optional; outlives the module. Makes the network access of the screens (the logo),
   // e.g. to go through the host's proxy.
   QQmlNetworkAccessManagerFactory* networkAccessManagerFactory = nullptr;
@@ -64,7 +66,10 @@ class EKycModule : public QObject, public BuildContext {
   Navigator& navigator() override { return _navigator; }
   double screenWidth() const override { return _options.screenSize.width(); }
   double screenHeight() const override { return _options.screenSize.height(); }
-  double bottomInset() const override { return _options.bottomInset; }
+  double topInset() const override { return _safeArea.top(); }
+  double bottomInset() const override { return _safeArea.bottom(); }
+  // What the screens lay out inside; bound by them as "safeArea".
+  SafeAreaInsets& safeArea() { return _safeArea; }
 
   NotifierRegistry& notifiers() { return _notifiers; }
   LoadingOverlay& loadingOverlay() { return _loadingOverlay; }
@@ -84,6 +89,7 @@ class EKycModule : public QObject, public BuildContext {
   std::vector<CameraDescription> _cameras;
   NotifierRegistry _notifiers;
   LoadingOverlay _loadingOverlay;
+  SafeAreaInsets _safeArea;
   Navigator _navigator;
   std::unique_ptr<ModuleNetworkFactory> _networkFactory;  // outlives the engine
   std::unique_ptr<QQmlApplicationEngine> _engine;

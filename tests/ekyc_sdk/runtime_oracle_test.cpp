@@ -165,6 +165,27 @@ INSTANTIATE_TEST_SUITE_P(
                                            testing::poolOptions(Padding_SAME, 2, 2, 2, 2));
                      return g.finish({valid, same});
                    }},
+        // The halving pool with the input normalisation after it folded in (single-value
+        // and per-channel constants, a clamp on the last step), and a second pool whose
+        // average is also an output, so that only the step after it can join.
+        OracleCase{"average_pool_halving_then_affine",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 6, 8, 3});
+                     const int pooled = g.op(tfl::BuiltinOperator_AVERAGE_POOL_2D, {in}, {1, 3, 4, 3},
+                                             testing::poolOptions(Padding_VALID, 2, 2, 2, 2));
+                     const int scaled = g.op(tfl::BuiltinOperator_MUL, {g.weights({1}), pooled}, {1, 3, 4, 3},
+                                             testing::binaryOptions(tfl::BuiltinOperator_MUL));
+                     const int shifted = g.op(tfl::BuiltinOperator_ADD, {scaled, g.weights({3})}, {1, 3, 4, 3},
+                                              testing::binaryOptions(tfl::BuiltinOperator_ADD));
+                     const int clamped = g.op(tfl::BuiltinOperator_SUB, {shifted, g.weights({1, 1, 1, 3})}, {1, 3, 4, 3},
+                                              testing::binaryOptions(tfl::BuiltinOperator_SUB, ActivationFunctionType_RELU6));
+                     const int kept = g.op(tfl::BuiltinOperator_AVERAGE_POOL_2D, {in}, {1, 3, 4, 3},
+                                           testing::poolOptions(Padding_SAME, 2, 2, 2, 2));
+                     const int after = g.op(tfl::BuiltinOperator_MUL, {kept, g.weights({3})}, {1, 3, 4, 3},
+                                            testing::binaryOptions(tfl::BuiltinOperator_MUL));
+                     return g.finish({clamped, kept, after});
+                   }},
         OracleCase{"mean_over_height_and_width",
                    [] {
                      Graph g;
@@ -289,6 +310,48 @@ INSTANTIATE_TEST_SUITE_P(
                      const int sum = g.op(tfl::BuiltinOperator_ADD, {in, pw}, {1, 4, 3, 10},
                                           testing::binaryOptions(tfl::BuiltinOperator_ADD, ActivationFunctionType_RELU6));
                      return g.finish({g.op(tfl::BuiltinOperator_RELU, {sum}, {1, 4, 3, 10})});
+                   }},
+        // A strided block in the detector's order: depthwise stride 2 and the input's max
+        // pool, the 1 x 1 step, the pool padded in channels and added, RELU; run as one
+        // chain. Then the same with nothing adding the pool back, where the pool stays apart.
+        OracleCase{"chain_strided_block_pooled_residual",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 10, 14, 12});
+                     const int dw = g.op(tfl::BuiltinOperator_DEPTHWISE_CONV_2D, {in, g.weights({1, 3, 3, 12}), g.weights({12})},
+                                         {1, 5, 7, 12}, testing::depthwiseOptions(Padding_SAME, 2, 2, 1));
+                     const int pooled = g.op(tfl::BuiltinOperator_MAX_POOL_2D, {in}, {1, 5, 7, 12},
+                                             testing::poolOptions(Padding_VALID, 2, 2, 2, 2));
+                     const int pw = g.op(tfl::BuiltinOperator_CONV_2D, {dw, g.weights({20, 1, 1, 12}), g.weights({20})},
+                                         {1, 5, 7, 20}, testing::conv2dOptions(Padding_SAME, 1, 1));
+                     const int paddings = g.spec.addIntConstant("channel_pad", {4, 2}, {0, 0, 0, 0, 0, 0, 0, 8});
+                     const int shortcut = g.op(tfl::BuiltinOperator_PAD, {pooled, paddings}, {1, 5, 7, 20});
+                     const int sum = g.op(tfl::BuiltinOperator_ADD, {pw, shortcut}, {1, 5, 7, 20},
+                                          testing::binaryOptions(tfl::BuiltinOperator_ADD));
+                     const int block = g.op(tfl::BuiltinOperator_RELU, {sum}, {1, 5, 7, 20});
+                     const int dw2 = g.op(tfl::BuiltinOperator_DEPTHWISE_CONV_2D, {in, g.weights({1, 3, 3, 12}), g.weights({12})},
+                                          {1, 5, 7, 12}, testing::depthwiseOptions(Padding_SAME, 2, 2, 1));
+                     const int lonePool = g.op(tfl::BuiltinOperator_MAX_POOL_2D, {in}, {1, 5, 7, 12},
+                                               testing::poolOptions(Padding_VALID, 2, 2, 2, 2));
+                     const int pw2 = g.op(tfl::BuiltinOperator_CONV_2D, {dw2, g.weights({12, 1, 1, 12}), g.weights({12})},
+                                          {1, 5, 7, 12}, testing::conv2dOptions(Padding_SAME, 1, 1, ActivationFunctionType_RELU));
+                     return g.finish({block, lonePool, pw2});
+                   }},
+        // Every split of the output channels into register parts (1, 4 and 5 groups of 8,
+        // short last groups), on a grid narrow enough that several rows share one pass.
+        OracleCase{"chain_channel_parts_narrow_grid",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 9, 5, 12});
+                     std::vector<int> outs;
+                     for (int channels : {6, 28, 36}) {
+                       const int dw = g.op(tfl::BuiltinOperator_DEPTHWISE_CONV_2D, {in, g.weights({1, 3, 3, 12}), g.weights({12})},
+                                           {1, 9, 5, 12}, testing::depthwiseOptions(Padding_SAME, 1, 1, 1));
+                       outs.push_back(g.op(tfl::BuiltinOperator_CONV_2D, {dw, g.weights({channels, 1, 1, 12}), g.weights({channels})},
+                                           {1, 9, 5, channels},
+                                           testing::conv2dOptions(Padding_SAME, 1, 1, ActivationFunctionType_RELU)));
+                     }
+                     return g.finish(outs);
                    }},
         // First convolutions on the image (few channels), run by their own kernel: the
         // detector's 5 x 5 stride 2 with a RELU after it, on sizes where SAME pads unevenly,

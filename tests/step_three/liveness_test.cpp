@@ -9,6 +9,7 @@
 #include "step_three/ekyc_step_three_liveness_notifier.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QQuickItem>
 #include <QFile>
@@ -120,8 +121,11 @@ class LivenessTest : public testing::FlowTest {
   }
   // Lets a few frames into the recording, then runs the countdown out; the upload follows.
   void finishRecording() {
+    QElapsedTimer recording;
+    recording.start();
     driver.pump(400);
     for (int i = 0; i <= EKycStepThreeLiveness::kCountdownStart; ++i) screen()->tick();
+    recordedAtLeast = recording.elapsed() / 1000.0;
   }
   // Records and has the backend answer with this reply; waits for the dialog or step 4.1.
   void recordAndAnswer(const QByteArray& reply) {
@@ -138,6 +142,7 @@ class LivenessTest : public testing::FlowTest {
   void press(const QString& button) { ASSERT_TRUE(driver.tap(QStringLiteral("alertDialog.button:") + button)); }
 
   LivenessTimings timings = testTimings();
+  double recordedAtLeast = 0;  // seconds the last recording surely ran
   QSize sensorSize{320, 240};
 };
 
@@ -244,6 +249,7 @@ TEST_F(LivenessTest, AnAcceptedVideoIsAPlayableMp4AndLeadsToStepFourPointOne) {
   EXPECT_EQ(video.videoStreams, 1);
   EXPECT_EQ(video.audioStreams, 0);
   EXPECT_GT(video.frames, 3);
+  EXPECT_GE(video.seconds, recordedAtLeast - 0.01) << "the file lasts as long as the recording ran";
 
   EXPECT_EQ(eventNames().back(), QStringLiteral("REGISTER_eKYC_VIDEO"));
   EXPECT_TRUE(isTop("EKycStepFourPointOne"));

@@ -43,6 +43,7 @@ UiDriver::UiDriver(Options options) : _options(std::move(options)), _cameras(_op
   moduleOptions.cameraFacility = &_cameras;
   moduleOptions.urlOpener = &_urlOpener;
   moduleOptions.screenSize = _options.screenSize;
+  moduleOptions.topInset = _options.topInset;
   moduleOptions.bottomInset = _options.bottomInset;
   moduleOptions.networkAccessManagerFactory = _options.network ? _options.network : &_network;
   moduleOptions.caBundlePath = _options.caBundlePath;

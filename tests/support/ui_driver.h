@@ -29,6 +29,7 @@ class UiDriver : public ScreenAutomation {
     std::optional<QString> configAnswer = QStringLiteral("{}");
     std::vector<CameraDescription> cameras = SimulatedCameraFacility::phoneCameras();
     QSize screenSize{390, 844};
+    double topInset = 0;
     double bottomInset = 0;
     // A host of the caller's instead of the scripted one (which then sees no calls).
     HostBridge* host = nullptr;

@@ -90,6 +90,8 @@ RunResult runScenario(const Scenario& given, const RunOptions& options) {
     driverOptions.network = &network;
     driverOptions.caBundlePath = options.caBundlePath;
     driverOptions.pinnedPublicKeys = options.pinnedPublicKeys;
+    driverOptions.topInset = options.topInset;
+    driverOptions.bottomInset = options.bottomInset;
     testing::UiDriver driver(driverOptions);
     // The driver starts from a fresh process's state; the backend address goes in after it.
     ApiHelper::setBaseUrlOverride(options.backendUrl);

@@ -22,6 +22,8 @@ struct RunOptions {
   std::optional<int> requestTimeoutMs;  // the request layer's time limit; none: the build's
   QString caBundlePath;                 // TLS: the authorities trusted in place of the system's
   QStringList pinnedPublicKeys;         // TLS: the backend's pinned public keys
+  double topInset = 0;                  // the phone's status bar or notch, points
+  double bottomInset = 0;               // its home indicator, points
   // The phone system the module behaves for (its identity in every request); none: the build's.
   std::optional<OperatingSystem> os;
   // Where a scenario's relative photo paths are taken from; empty: defaultSamplesFolder().

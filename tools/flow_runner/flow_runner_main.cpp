@@ -40,7 +40,9 @@ int main(int argc, char** argv) {
   const QCommandLineOption samples(QStringLiteral("samples"), QStringLiteral("Folder the built-in scenarios' photos are taken from (the samples folder beside the runner otherwise)."), QStringLiteral("dir"));
   const QCommandLineOption caBundle(QStringLiteral("ca-bundle"), QStringLiteral("PEM file of the certificate authorities to trust for an https backend, in place of the system's."), QStringLiteral("file"));
   const QCommandLineOption pin(QStringLiteral("pin"), QStringLiteral("Base64 SHA-256 of the backend's public key; any other key is refused (repeatable)."), QStringLiteral("sha256"));
-  parser.addOptions({screenshots, scenarioFile, printScenario, backendUrl, adminControl, checkContract, stateDir, hostLog, phone, idNumber, requestTimeout, os, samples, caBundle, pin});
+  const QCommandLineOption topInset(QStringLiteral("top-inset"), QStringLiteral("Status bar or notch height of the phone, in points."), QStringLiteral("points"), QStringLiteral("0"));
+  const QCommandLineOption bottomInset(QStringLiteral("bottom-inset"), QStringLiteral("Home-indicator height of the phone, in points."), QStringLiteral("points"), QStringLiteral("0"));
+  parser.addOptions({screenshots, scenarioFile, printScenario, backendUrl, adminControl, checkContract, stateDir, hostLog, phone, idNumber, requestTimeout, os, samples, caBundle, pin, topInset, bottomInset});
   parser.process(app);
 
   std::optional<ekyc::OperatingSystem> system;
@@ -102,6 +104,8 @@ int main(int argc, char** argv) {
   // Plain http:// only to a loopback backend: no cleartext switch here.
   run.caBundlePath = parser.value(caBundle);
   run.pinnedPublicKeys = parser.values(pin);
+  run.topInset = parser.value(topInset).toDouble();
+  run.bottomInset = parser.value(bottomInset).toDouble();
   if (parser.isSet(requestTimeout)) {
     bool ok = false;
     const int ms = parser.value(requestTimeout).toInt(&ok);

@@ -8,6 +8,9 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <cmath>
+#include <cstddef>
+
 namespace ekyc::c_api {
 
 void ensureApplication() {
@@ -18,6 +21,10 @@ void ensureApplication() {
   static QGuiApplication* application = new QGuiApplication(argc, argv);  // lives as long as the process
   (void)application;
 }
+
+namespace {
+bool isInset(double points) { return std::isfinite(points) && points >= 0; }
+}  // namespace
 
 ekyc_status checkScreenThread(const ekyc_module* module) {
   if (!module) return fail(EKYC_INVALID_ARGUMENT, "no module");
@@ -31,6 +38,7 @@ ekyc_status checkScreenThread(const ekyc_module* module) {
 
 using ekyc::c_api::checkScreenThread;
 using ekyc::c_api::fail;
+using ekyc::c_api::isInset;
 using ekyc::c_api::succeed;
 
 extern "C" const char* ekyc_version(void) { return EKYC_MODULE_VERSION; }
@@ -46,8 +54,14 @@ extern "C" void ekyc_options_init(ekyc_options* options) {
 extern "C" ekyc_status ekyc_module_create(const ekyc_options* options, ekyc_module** module) {
   if (!options || !module) return fail(EKYC_INVALID_ARGUMENT, "options and module must be given");
   *module = nullptr;
-  if (options->struct_size != sizeof(ekyc_options)) {
-    return fail(EKYC_INVALID_ARGUMENT, "options were not set up with ekyc_options_init of this version");
+  if (options->struct_size < EKYC_OPTIONS_MIN_SIZE || options->struct_size > sizeof(ekyc_options)) {
+    return fail(EKYC_INVALID_ARGUMENT, "options were not set up with ekyc_options_init");
+  }
+  // A host built against an earlier header has no top_inset in its struct: not read, 0.
+  const bool hasTopInset = options->struct_size >= offsetof(ekyc_options, top_inset) + sizeof(double);
+  const double topInset = hasTopInset ? options->top_inset : 0.0;
+  if (!isInset(options->bottom_inset) || !isInset(topInset)) {
+    return fail(EKYC_INVALID_ARGUMENT, "the insets must be numbers of points, not negative");
   }
   if (!options->host_handler) return fail(EKYC_INVALID_ARGUMENT, "a host handler is required");
   if (!options->camera_adapter) return fail(EKYC_INVALID_ARGUMENT, "a camera adapter is required");
@@ -71,6 +85,7 @@ extern "C" ekyc_status ekyc_module_create(const ekyc_options* options, ekyc_modu
   moduleOptions.cameraFacility = made->cameras.get();
   moduleOptions.screenSize = QSize(options->screen_width, options->screen_height);
   moduleOptions.bottomInset = options->bottom_inset;
+  moduleOptions.topInset = topInset;
   if (options->model_asset_root) moduleOptions.modelAssetRoot = QString::fromUtf8(options->model_asset_root);
   if (options->default_logo_url) moduleOptions.defaultLogoUrl = QString::fromUtf8(options->default_logo_url);
   if (options->ca_bundle_path) moduleOptions.caBundlePath = QString::fromUtf8(options->ca_bundle_path);

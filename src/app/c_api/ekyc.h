@@ -167,6 +167,8 @@ typedef struct ekyc_module ekyc_module;
  * or the system back action where the flow leaves at once). */
 typedef void (*ekyc_exit_handler)(void* user_data);
 
+/* Versions: members are only ever added at the end. A host built against an earlier header
+ * passes its smaller struct_size; the members it does not know take their defaults. */
 typedef struct ekyc_options {
   size_t struct_size; /* sizeof(ekyc_options): set by ekyc_options_init */
   ekyc_host_handler host_handler; /* required */
@@ -176,7 +178,7 @@ typedef struct ekyc_options {
   void* exit_user_data;
   int screen_width;   /* points; default 390 */
   int screen_height;  /* points; default 844 */
-  double bottom_inset; /* home-indicator height in points; default 0 */
+  double bottom_inset; /* home-indicator height in points, not negative; default 0 */
   const char* model_asset_root;   /* folder holding models/ (ekyc_MODEL_ASSET_ROOT); NULL: the build's */
   const char* default_logo_url;   /* logo when the host sends none; NULL: the build's address */
   const char* backend_base_url;   /* development and tests: the backend at this address for
@@ -189,7 +191,13 @@ typedef struct ekyc_options {
   int pinned_public_key_count;
   int allow_cleartext;            /* development only: plain http:// to a backend outside this
                                      machine (loopback needs no switch); default 0 */
+  /* Added after the first release; a host of that release gets 0. */
+  double top_inset; /* status bar or notch height in points, not negative; default 0 */
 } ekyc_options;
+
+/* The first release's size of ekyc_options (up to allow_cleartext): the smallest struct_size
+ * accepted. */
+#define EKYC_OPTIONS_MIN_SIZE offsetof(ekyc_options, top_inset)
 
 /* [any thread] Fills the defaults. */
 void ekyc_options_init(ekyc_options* options);

@@ -42,6 +42,7 @@ struct DesktopOptions {
   int cameraFps = 30;
   int backgroundAfterMs = -1;  // simulate the app leaving the foreground
   int backgroundForMs = 1000;
+  double topInset = 0;
   double bottomInset = 0;
   QString screenshotPath;
   QString backendUrl;    // an already running backend
@@ -68,6 +69,7 @@ std::optional<DesktopOptions> parseOptions(const QStringList& arguments) {
   const QCommandLineOption cameraLayout(QStringLiteral("camera-layout"), QStringLiteral("Simulated frame layout: i420, nv12, nv21, padded-i420, padded-nv21 (default), bgra, padded-bgra."), QStringLiteral("layout"));
   const QCommandLineOption cameraFps(QStringLiteral("camera-fps"), QStringLiteral("Frames per second of the simulated cameras."), QStringLiteral("fps"), QStringLiteral("30"));
   const QCommandLineOption background(QStringLiteral("simulate-background"), QStringLiteral("Leave the foreground after MS milliseconds and come back FOR milliseconds later (default 1000)."), QStringLiteral("ms[:for]"));
+  const QCommandLineOption topInset(QStringLiteral("top-inset"), QStringLiteral("Status bar or notch height in points."), QStringLiteral("points"), QStringLiteral("0"));
   const QCommandLineOption inset(QStringLiteral("bottom-inset"), QStringLiteral("Home-indicator height in points."), QStringLiteral("points"), QStringLiteral("0"));
   const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Write the first screen to this PNG and exit."), QStringLiteral("png"));
   const QCommandLineOption backendUrl(QStringLiteral("backend-url"), QStringLiteral("Talk to this backend instead of starting the reference backend."), QStringLiteral("url"));
@@ -76,7 +78,7 @@ std::optional<DesktopOptions> parseOptions(const QStringList& arguments) {
   const QCommandLineOption caBundle(QStringLiteral("ca-bundle"), QStringLiteral("PEM file of the certificate authorities to trust for an https backend, in place of the system's."), QStringLiteral("file"));
   const QCommandLineOption pin(QStringLiteral("pin"), QStringLiteral("Base64 SHA-256 of the backend's public key; any other key is refused (repeatable)."), QStringLiteral("sha256"));
   parser.addOptions({configFile, configJson, noConfig, closeAnswer, noClose, hostLog, os, cameras, cameraScene,
-                     cameraLayout, cameraFps, background, inset, screenshot, backendUrl, backendState, noBackend,
+                     cameraLayout, cameraFps, background, topInset, inset, screenshot, backendUrl, backendState, noBackend,
                      caBundle, pin});
   parser.process(arguments);
 
@@ -125,6 +127,7 @@ std::optional<DesktopOptions> parseOptions(const QStringList& arguments) {
     options.backgroundAfterMs = std::max(0, parts.value(0).toInt());
     if (parts.size() > 1) options.backgroundForMs = std::max(0, parts.value(1).toInt());
   }
+  options.topInset = parser.value(topInset).toDouble();
   options.bottomInset = parser.value(inset).toDouble();
   options.screenshotPath = parser.value(screenshot);
   options.backendUrl = parser.value(backendUrl);
@@ -206,6 +209,7 @@ int runDesktop(int argc, char** argv) {
   moduleOptions.host = &host;
   moduleOptions.cameraFacility = cameraFacility;
   moduleOptions.urlOpener = &urlOpener;
+  moduleOptions.topInset = options->topInset;
   moduleOptions.bottomInset = options->bottomInset;
   // Plain http:// only to a loopback backend: no cleartext switch here.
   moduleOptions.caBundlePath = options->caBundle;

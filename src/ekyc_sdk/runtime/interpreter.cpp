@@ -1,7 +1,9 @@
 #include "ekyc_sdk/runtime/interpreter.h"
 
 #include "ekyc_sdk/runtime/buffer_plan.h"
+#include "ekyc_sdk/runtime/denormal_guard.h"
 #include "ekyc_sdk/runtime/kernels/fused_block.h"
+#include "ekyc_sdk/runtime/kernels/halving_pool.h"
 #include "ekyc_sdk/runtime/kernels/image_convolution.h"
 #include "ekyc_sdk/runtime/kernels/kernel.h"
 #include "ekyc_sdk/runtime/kernels/pointwise_chain.h"
@@ -77,12 +79,14 @@ Interpreter::Interpreter(std::shared_ptr<const Model> model, InterpreterOptions 
   // Fused kernels first: the buffer plan must keep each one's input apart from its output.
   std::vector<std::size_t> chainLength(graph.ops.size(), 0);
   std::vector<std::size_t> convolutionLength(graph.ops.size(), 0);
+  std::vector<std::size_t> poolLength(graph.ops.size(), 0);
   std::vector<std::size_t> groupEnd(graph.ops.size());
   for (std::size_t i = 0; i < graph.ops.size(); ++i) groupEnd[i] = i;
   for (std::size_t i = 0; i < graph.ops.size();) {
     chainLength[i] = runtime::pointwiseChainLength(graph, i);
     if (chainLength[i] == 0) convolutionLength[i] = runtime::imageConvolutionLength(graph, i);
-    const std::size_t length = std::max(chainLength[i], convolutionLength[i]);
+    if (chainLength[i] == 0 && convolutionLength[i] == 0) poolLength[i] = runtime::halvingPoolLength(graph, i);
+    const std::size_t length = std::max({chainLength[i], convolutionLength[i], poolLength[i]});
     if (length == 0) {
       ++i;
       continue;
@@ -100,8 +104,9 @@ Interpreter::Interpreter(std::shared_ptr<const Model> model, InterpreterOptions 
     std::unique_ptr<runtime::Kernel> joined;
     if (chainLength[i] != 0) joined = runtime::createPointwiseChain(graph, i, s.readable, s.writable, s.threadpool);
     if (convolutionLength[i] != 0) joined = runtime::createImageConvolution(graph, i, s.readable, s.writable, s.threadpool);
+    if (poolLength[i] != 0) joined = runtime::createHalvingPool(graph, i, s.readable, s.writable);
     if (joined) {
-      const std::size_t length = std::max(chainLength[i], convolutionLength[i]);
+      const std::size_t length = std::max({chainLength[i], convolutionLength[i], poolLength[i]});
       s.kernels.push_back(std::move(joined));
       s.spans.push_back({i, length, {}});
       i += length;
@@ -163,6 +168,9 @@ std::span<const float> Interpreter::output(std::size_t index) const {
 }
 
 void Interpreter::invoke() {
+  // The caller's thread computes as the pool's workers do: a kernel run inline meets the
+  // same denormals without their slow path.
+  const runtime::DenormalGuard denormals(PTHREADPOOL_FLAG_DISABLE_DENORMALS);
   for (const auto& kernel : _state->kernels) kernel->run();
 }
 
@@ -180,6 +188,7 @@ std::chrono::nanoseconds threadTime() {
 
 std::vector<Interpreter::KernelTime> Interpreter::invokeTimed() {
   std::vector<KernelTime> times = _state->spans;
+  const runtime::DenormalGuard denormals(PTHREADPOOL_FLAG_DISABLE_DENORMALS);
   for (std::size_t k = 0; k < _state->kernels.size(); ++k) {
     const auto start = threadTime();
     _state->kernels[k]->run();

@@ -65,7 +65,12 @@ std::string opSummary(const Graph& graph, const GraphOp& op) {
   } else if (op.kind == OpKind::maxPool2d || op.kind == OpKind::averagePool2d) {
     text += ' ' + std::to_string(op.filterH) + 'x' + std::to_string(op.filterW) + '/' + std::to_string(op.strideH);
   }
-  return text + ' ' + shapeText(shapeOf(graph, op.inputs[0])) + '>' + shapeText(shapeOf(graph, op.outputs[0]));
+  text += ' ' + shapeText(shapeOf(graph, op.inputs[0]));
+  // A binary operator's second operand, which may be broadcast.
+  if (op.kind == OpKind::add || op.kind == OpKind::mul || op.kind == OpKind::sub) {
+    text += ',' + shapeText(shapeOf(graph, op.inputs[1]));
+  }
+  return text + '>' + shapeText(shapeOf(graph, op.outputs[0]));
 }
 
 }  // namespace ekyc_sdk::runtime

@@ -10,9 +10,12 @@ Rectangle {
     objectName: page.screenState.front ? "EKycStepThreeFrontCameraReview" : "EKycStepThreeBackCameraReview"
     color: "white"
 
+    // Inside the safe area, with the screen's own space above the title.
     Flickable {
+        objectName: "review.scroll"
         anchors.fill: parent
-        anchors.topMargin: 48
+        anchors.topMargin: safeArea.top + 48
+        anchors.bottomMargin: safeArea.bottom
         contentHeight: content.implicitHeight + 32
         boundsBehavior: Flickable.StopAtBounds
 

@@ -13,9 +13,13 @@ Rectangle {
     objectName: "EKycStepTwo"
     color: "white"
 
+    // Inside the safe area: nothing under the status bar or the home indicator.
     Flickable {
         id: flickable
+        objectName: "stepTwo.scroll"
         anchors.fill: parent
+        anchors.topMargin: safeArea.top
+        anchors.bottomMargin: safeArea.bottom
         contentHeight: Math.max(height, content.implicitHeight + 32)
         boundsBehavior: Flickable.StopAtBounds
 

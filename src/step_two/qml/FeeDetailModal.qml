@@ -12,8 +12,12 @@ Rectangle {
     objectName: "FeeDetailModal"
     color: "#B3000000"
 
+    // The layer covers the whole screen; its close and table stay inside the safe area.
     Flickable {
+        objectName: "feeDetail.scroll"
         anchors.fill: parent
+        anchors.topMargin: safeArea.top
+        anchors.bottomMargin: safeArea.bottom
         contentHeight: content.implicitHeight + 48
         boundsBehavior: Flickable.StopAtBounds
 

@@ -13,8 +13,10 @@ Rectangle {
     Flickable {
         id: flickable
         objectName: "success.scroll"
+        // Inside the safe area, with the screen's own space above the picture.
         anchors.fill: parent
-        anchors.topMargin: 24
+        anchors.topMargin: safeArea.top + 24
+        anchors.bottomMargin: safeArea.bottom
         contentHeight: Math.max(height, content.implicitHeight + 32)
         boundsBehavior: Flickable.StopAtBounds
 
@@ -31,6 +33,7 @@ Rectangle {
             spacing: 16
 
             Image {
+                objectName: "success.picture"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 96
                 height: 96

@@ -64,6 +64,31 @@ TEST(Mp4Writer, FramesGivenTheirCaptureTimeLastAsLongAsTheCapture) {
   }
 }
 
+// A camera late for its first frame and stalled before the stop: the file still spans the
+// recording, from its start to its stop.
+TEST(Mp4Writer, AFileGivenItsStartAndEndSpansTheRecording) {
+  QTemporaryDir dir;
+  for (const auto codec : {Mp4Writer::Codec::Best, Mp4Writer::Codec::Mpeg4Part2}) {
+    const QString path = dir.filePath(QStringLiteral("span-%1.mp4").arg(static_cast<int>(codec)));
+    QString error;
+    auto writer = Mp4Writer::open(path, 64, 48, 30, &error, 1, codec);
+    ASSERT_TRUE(writer) << error.toStdString();
+    const auto start = std::chrono::steady_clock::time_point(std::chrono::hours(3));
+    writer->startClockAt(start);
+    QImage picture(64, 48, QImage::Format_RGB32);
+    for (int ms = 700; ms <= 2500; ms += 600) {
+      picture.fill(qRgb(ms / 10, 100, 50));
+      ASSERT_TRUE(writer->write(picture, start + std::chrono::milliseconds(ms)));
+    }
+    ASSERT_TRUE(writer->finish(start + std::chrono::milliseconds(6000)));
+    const auto video = testing::probeVideoFile(path);
+    ASSERT_TRUE(video.readable);
+    EXPECT_EQ(video.frames, 5) << "four pictures, the last shown again before the end";
+    EXPECT_EQ(writer->framesWritten(), 5);
+    EXPECT_NEAR(video.seconds, 6.0, 0.01);
+  }
+}
+
 TEST(Mp4Writer, RefusesOddSizesAndUnwritablePaths) {
   QString error;
   EXPECT_FALSE(Mp4Writer::open(QStringLiteral("/tmp/odd.mp4"), 63, 48, 30, &error));

@@ -5,10 +5,12 @@
 #include "app/platform/operating_system.h"
 #include "app/platform/simulated_camera_facility.h"
 #include "camera_test_support.h"
+#include "mp4_probe.h"
 #include "ekyc_sdk/utils/image_utils.h"
 #include "ekyc_sdk/utils/platform.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -216,6 +218,38 @@ TEST_F(SimulatedCameraTest, AStreamThatBreaksIsReportedOnceAndCanStartAgain) {
   EXPECT_TRUE(pumpUntil([&] { return collected.frames.size() > delivered; }));
   EXPECT_EQ(errors.size(), 1);
   runVoidTask(controller->release());
+}
+
+// A camera thread starved as on a loaded machine: each picture takes 300 ms to make, so a
+// few frames come, late. The file still lasts from the recording's start to its stop.
+TEST_F(SimulatedCameraTest, AStarvedCameraStillRecordsAsLongAsTheRecordingRan) {
+  class SlowScene : public GeneratedScene {
+   public:
+    QImage frameAt(long long index, QSize size) const override {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      return GeneratedScene::frameAt(index, size);
+    }
+    long long keyAt(long long) const override { return -1; }
+  };
+  facility.setScene(std::make_shared<SlowScene>());
+  auto controller = open(SimulatedCameraFacility::phoneCameras()[1]);
+  QElapsedTimer outer;
+  outer.start();
+  runVoidTask(controller->startVideoRecording());
+  QElapsedTimer inner;
+  inner.start();
+  pumpFor(1500);
+  const double atLeast = inner.elapsed() / 1000.0;
+  const QString path = testing::runTask(controller->stopVideoRecording());
+  const double atMost = outer.elapsed() / 1000.0;
+  const auto video = testing::probeVideoFile(path);
+  ASSERT_TRUE(video.readable);
+  EXPECT_GE(video.seconds, atLeast - 0.01);
+  EXPECT_LE(video.seconds, atMost + 1.0 / 30 + 0.01) << "a frame caught just before the stop lasts one frame";
+  EXPECT_LE(video.frames, 7) << "the camera made a picture every 300 ms at best";
+  EXPECT_EQ(video.frames, facility.lastSession()->framesRecorded());
+  runVoidTask(controller->release());
+  QFile::remove(path);
 }
 
 TEST_F(SimulatedCameraTest, ReleaseDuringRecordingRemovesTheUnfinishedFile) {

@@ -51,6 +51,11 @@ struct Mp4Writer::Impl {
   std::int64_t lastPts = -1;
   std::optional<std::chrono::steady_clock::time_point> firstCapture;
   bool headerWritten = false;
+
+  std::int64_t ticksSinceStart(std::chrono::steady_clock::time_point time) const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(time - *firstCapture).count();
+  }
+  std::int64_t nominalFrameTicks() const { return std::max(1, kTicksPerSecond / framesPerSecond); }
   bool finished = false;
   bool failed = false;
 
@@ -74,7 +79,7 @@ struct Mp4Writer::Impl {
       if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
       if (received < 0) return false;
       // The last frame lasts one frame at the nominal rate; the others last until the next.
-      if (packet->duration <= 0) packet->duration = std::max(1, kTicksPerSecond / framesPerSecond);
+      if (packet->duration <= 0) packet->duration = nominalFrameTicks();
       av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
       packet->stream_index = stream->index;
       const int written = av_interleaved_write_frame(format, packet);
@@ -162,8 +167,13 @@ bool Mp4Writer::write(const QImage& image) {
 bool Mp4Writer::write(const QImage& image, std::chrono::steady_clock::time_point captureTime) {
   Impl& d = *_impl;
   if (!d.firstCapture) d.firstCapture = captureTime;
-  const auto sinceFirst = std::chrono::duration_cast<std::chrono::milliseconds>(captureTime - *d.firstCapture);
-  return writeAt(image, sinceFirst.count());
+  // The first frame opens the file, even one captured after the start.
+  const std::int64_t pts = d.lastPts < 0 ? 0 : d.ticksSinceStart(captureTime);
+  return writeAt(image, pts);
+}
+
+void Mp4Writer::startClockAt(std::chrono::steady_clock::time_point start) {
+  if (_impl->lastPts < 0) _impl->firstCapture = start;
 }
 
 bool Mp4Writer::writeAt(const QImage& image, std::int64_t pts) {
@@ -182,6 +192,11 @@ bool Mp4Writer::writeAt(const QImage& image, std::int64_t pts) {
   const std::uint8_t* sourcePlanes[1] = {source.constBits()};
   const int sourceStrides[1] = {static_cast<int>(source.bytesPerLine())};
   sws_scale(d.scaler, sourcePlanes, sourceStrides, 0, source.height(), d.frame->data, d.frame->linesize);
+  return encodeAt(pts);
+}
+
+bool Mp4Writer::encodeAt(std::int64_t pts) {
+  Impl& d = *_impl;
   d.frame->pts = std::max(pts, d.lastPts + 1);  // the muxer needs rising times
   if (!d.encode(d.frame)) {
     d.failed = true;
@@ -190,6 +205,17 @@ bool Mp4Writer::writeAt(const QImage& image, std::int64_t pts) {
   d.lastPts = d.frame->pts;
   ++d.frames;
   return true;
+}
+
+bool Mp4Writer::finish(std::chrono::steady_clock::time_point end) {
+  Impl& d = *_impl;
+  if (!d.finished && !d.failed && d.lastPts >= 0 && d.firstCapture) {
+    // The frame buffer still holds the last picture: shown once more one nominal frame
+    // before the end, it lasts until the end.
+    const std::int64_t again = d.ticksSinceStart(end) - d.nominalFrameTicks();
+    if (again > d.lastPts && av_frame_make_writable(d.frame) >= 0) encodeAt(again);
+  }
+  return finish();
 }
 
 bool Mp4Writer::finish() {

@@ -12,9 +12,9 @@ namespace ekyc {
 
 // Writes frames to an MP4 file without sound: H.264 where the build's libavcodec has an
 // encoder for it, MPEG-4 Part 2 otherwise. A frame given its capture time is shown at that
-// time after the first one, as a phone's recorder does, so frames a slow camera dropped
-// leave the file as long as the recording; a frame without one follows the last at the
-// nominal rate. One thread at a time.
+// time after the first one (or after the recording's start, once it is set), as a phone's
+// recorder does, so frames a slow camera dropped leave the file as long as the recording;
+// a frame without one follows the last at the nominal rate. One thread at a time.
 class Mp4Writer {
  public:
   // Best: H.264 when there is an encoder for it. Mpeg4Part2: the fallback, always.
@@ -34,8 +34,14 @@ class Mp4Writer {
   bool write(const QImage& frame);
   // `captureTime` on any steady clock; a time not after the last frame's moves it one tick on.
   bool write(const QImage& frame, std::chrono::steady_clock::time_point captureTime);
+  // The recording's start on the capture times' clock, before the first frame: the file
+  // begins there, the first frame showing from it however late it came.
+  void startClockAt(std::chrono::steady_clock::time_point start);
   // Flushes the encoder and writes the index. False on an error.
   bool finish();
+  // The same, the file ending at `end` (the recording's stop): the last frame is shown
+  // again so that it lasts until then.
+  bool finish(std::chrono::steady_clock::time_point end);
 
   int framesWritten() const;
   // The encoder in use, e.g. "libx264" or "mpeg4".
@@ -45,6 +51,7 @@ class Mp4Writer {
   struct Impl;
   explicit Mp4Writer(std::unique_ptr<Impl> impl);
   bool writeAt(const QImage& frame, std::int64_t pts);
+  bool encodeAt(std::int64_t pts);
   std::unique_ptr<Impl> _impl;
 };
 

@@ -1,8 +1,10 @@
 #include "simulated_camera_session.h"
 
 #include "frame_rotation.h"
-#include "mp4_writer.h"
+#include "recording_encoder.h"
+#include "../../log.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 #include <QVideoFrameFormat>
 
@@ -83,42 +85,61 @@ QCoro::Task<void> SimulatedCameraSession::startRecording(QString mp4Path) {
   }
   const QSize size = uprightSizeOf(_sensorSize, _camera.sensorOrientation);
   QString error;
-  auto writer = Mp4Writer::open(mp4Path, size.width(), size.height(), _fps, &error);
-  if (!writer) throw CameraException(QStringLiteral("RecordingFailed"), error);
+  // The file starts now, as the recording does, whenever the first frame comes.
+  const auto start = std::chrono::steady_clock::now();
+  std::shared_ptr<RecordingEncoder> encoder = RecordingEncoder::open(mp4Path, size, _fps, start, &error);
+  if (!encoder) throw CameraException(QStringLiteral("RecordingFailed"), error);
   std::lock_guard lock(_recordMutex);
-  _codec = writer->codecName();
-  _writer = std::move(writer);
-  _writeFailed = false;
+  _codec = encoder->codecName();
+  _encoder = std::move(encoder);
+  _recordingStart = start;
   _recorded = 0;
   co_return;
 }
 
 QCoro::Task<void> SimulatedCameraSession::stopRecording() {
-  std::unique_ptr<Mp4Writer> writer;
-  bool failed = false;
+  std::shared_ptr<RecordingEncoder> encoder;
+  std::chrono::steady_clock::time_point start;
   {
     std::lock_guard lock(_recordMutex);
-    writer = std::move(_writer);
-    failed = _writeFailed;
+    encoder = std::move(_encoder);
+    _encoder.reset();
+    start = _recordingStart;
   }
-  if (!writer) throw CameraException(QStringLiteral("RecordingFailed"), QStringLiteral("no recording"));
-  if (!writer->finish() || failed) {
+  if (!encoder) throw CameraException(QStringLiteral("RecordingFailed"), QStringLiteral("no recording"));
+  // The file ends now, however far behind the encoder is; its last frames are written
+  // off this thread.
+  const auto end = std::chrono::steady_clock::now();
+  const bool written = co_await encoder->finish(end);
+  {
+    std::lock_guard lock(_recordMutex);
+    _recorded = encoder->framesWritten();
+  }
+  appLog(QStringLiteral("CAMERA: recorded %1 s in %2 frames (%3 skipped while the encoder was busy)")
+             .arg(std::chrono::duration<double>(end - start).count(), 0, 'f', 2)
+             .arg(encoder->framesWritten())
+             .arg(encoder->framesSkipped()));
+  if (!written) {
     throw CameraException(QStringLiteral("RecordingFailed"), QStringLiteral("the video file could not be written"));
   }
-  co_return;
 }
 
 QCoro::Task<void> SimulatedCameraSession::close() {
   stopThread();
-  std::lock_guard lock(_recordMutex);
-  _writer.reset();  // an unfinished recording is abandoned
+  std::shared_ptr<RecordingEncoder> abandoned;
+  {
+    std::lock_guard lock(_recordMutex);
+    abandoned = std::move(_encoder);  // an unfinished recording is abandoned
+    _encoder.reset();
+  }
+  abandoned.reset();  // outside the lock: it waits for the frame in hand
   _relay.reset();
   co_return;
 }
 
 int SimulatedCameraSession::framesRecorded() const {
   std::lock_guard lock(_recordMutex);
-  return _recorded;
+  return _encoder ? _encoder->framesWritten() : _recorded;
 }
 
 QString SimulatedCameraSession::recordingCodec() const {
@@ -196,14 +217,8 @@ void SimulatedCameraSession::playFrame(long long index) {
   }
 
   std::lock_guard lock(_recordMutex);
-  if (_writer && !_writeFailed) {
-    // Stamped with the moment it was played: a late camera thread shortens nothing.
-    if (_writer->write(cached.picture, std::chrono::steady_clock::now())) {
-      ++_recorded;
-    } else {
-      _writeFailed = true;
-    }
-  }
+  // Stamped with the moment it was played: a late camera thread shortens nothing.
+  if (_encoder) _encoder->push(cached.picture, std::chrono::steady_clock::now());
 }
 
 }  // namespace ekyc

@@ -4,6 +4,7 @@
 #include "camera_session.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -11,11 +12,11 @@
 
 namespace ekyc {
 
-class Mp4Writer;
+class RecordingEncoder;
 
 // One simulated camera: a thread that plays the facility's scene at its frame rate,
 // sends every picture to the preview, builds stream frames only while they are wanted,
-// and feeds the recorder.
+// and hands pictures to the recording's encoder, which runs on a thread of its own.
 class SimulatedCameraSession : public CameraSession {
  public:
   SimulatedCameraSession(CameraDescription camera, QSize sensorSize, bool uprightFrames,
@@ -59,9 +60,9 @@ class SimulatedCameraSession : public CameraSession {
   std::unique_ptr<Cached> _cached;
 
   mutable std::mutex _recordMutex;
-  std::unique_ptr<Mp4Writer> _writer;
-  bool _writeFailed = false;
-  int _recorded = 0;
+  std::shared_ptr<RecordingEncoder> _encoder;  // the running recording's
+  std::chrono::steady_clock::time_point _recordingStart;
+  int _recorded = 0;  // of the last finished recording
   QString _codec;
 };
 

@@ -128,6 +128,8 @@ void outputRow(const Convolution& d, int oy) {
   int x = 0;
   for (; x < first; ++x) borderPixel<G>(d, oy, x, ky0, ky1);
   for (; x + P <= last; x += P) interiorPixels<G, P, C>(d, oy, x, ky0, ky1);
+  // What is left in pairs: one pixel alone has too few accumulators to hide the FMA latency.
+  for (; x + 2 <= last; x += 2) interiorPixels<G, 2, C>(d, oy, x, ky0, ky1);
   for (; x < last; ++x) interiorPixels<G, 1, C>(d, oy, x, ky0, ky1);
   for (; x < d.outW; ++x) borderPixel<G>(d, oy, x, ky0, ky1);
 }

@@ -11,7 +11,9 @@ std::unique_ptr<Kernel> createKernel(const KernelArgs& args) {
     case OpKind::fullyConnected: return createXnnpackFullyConnected(args);
     case OpKind::add:
     case OpKind::mul:
-    case OpKind::sub: return createXnnpackBinary(args);
+    case OpKind::sub:
+      if (auto kernel = createRepeatedOperandBinary(args)) return kernel;
+      return createXnnpackBinary(args);
     case OpKind::relu:
     case OpKind::relu6:
     case OpKind::logistic:

@@ -121,6 +121,62 @@ Halving halvingLoops() {
   return halveByAverage;
 }
 
+// An elementwise operator whose smaller operand repeats along the leading axes (a [16] or
+// [1, 1, 16] against [1, 896, 16]): one pass over the larger operand, the smaller one's
+// values in turn. Built for AVX2 as well where the CPU has it.
+struct RepeatedOperand {
+  OpKind kind;
+  bool repeatedFirst;  // the smaller operand is the first (matters for SUB)
+  std::size_t blocks;
+  std::size_t width;   // elements of the smaller operand
+  Activation activation;
+};
+
+__attribute__((always_inline)) inline void binaryRepeatedLoops(const RepeatedOperand& r, const float* full,
+                                                              const float* repeated, float* output) {
+  for (std::size_t b = 0; b < r.blocks; ++b) {
+    const float* source = full + b * r.width;
+    float* target = output + b * r.width;
+    switch (r.kind) {
+      case OpKind::add:
+        for (std::size_t i = 0; i < r.width; ++i) target[i] = source[i] + repeated[i];
+        break;
+      case OpKind::mul:
+        for (std::size_t i = 0; i < r.width; ++i) target[i] = source[i] * repeated[i];
+        break;
+      default:
+        if (r.repeatedFirst) {
+          for (std::size_t i = 0; i < r.width; ++i) target[i] = repeated[i] - source[i];
+        } else {
+          for (std::size_t i = 0; i < r.width; ++i) target[i] = source[i] - repeated[i];
+        }
+        break;
+    }
+    applyActivation(r.activation, target, r.width);
+  }
+}
+
+void binaryRepeated(const RepeatedOperand& r, const float* full, const float* repeated, float* output) {
+  binaryRepeatedLoops(r, full, repeated, output);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void binaryRepeatedAvx2(const RepeatedOperand& r, const float* full,
+                                                        const float* repeated, float* output) {
+  binaryRepeatedLoops(r, full, repeated, output);
+}
+#endif
+
+// The smaller shape, leading 1s dropped, is the larger one's last axes.
+bool repeatsAlongLeadingAxes(const Shape& small, const Shape& large) {
+  std::size_t first = 0;
+  while (first < small.size() && small[first] == 1) ++first;
+  const std::size_t kept = small.size() - first;
+  if (kept > large.size()) return false;
+  return std::equal(small.begin() + static_cast<std::ptrdiff_t>(first), small.end(),
+                    large.end() - static_cast<std::ptrdiff_t>(kept));
+}
+
 }  // namespace
 
 std::unique_ptr<Kernel> createPooling(const KernelArgs& args) {
@@ -229,6 +285,27 @@ std::unique_ptr<Kernel> createSoftmax(const KernelArgs& args) {
       for (std::size_t c = 0; c < channels; ++c) target[c] /= sum;
     }
   });
+}
+
+std::unique_ptr<Kernel> createRepeatedOperandBinary(const KernelArgs& args) {
+  const Shape& a = args.inputShape(0);
+  const Shape& b = args.inputShape(1);
+  const std::size_t aCount = elementCount(a);
+  const std::size_t bCount = elementCount(b);
+  // Equal shapes and single values are XNNPACK's fast cases.
+  if (aCount == bCount || std::min(aCount, bCount) <= 1 || elementCount(args.outputShape()) != std::max(aCount, bCount)) {
+    return nullptr;
+  }
+  const bool repeatedFirst = aCount < bCount;
+  if (!repeatsAlongLeadingAxes(repeatedFirst ? a : b, repeatedFirst ? b : a)) return nullptr;
+  const RepeatedOperand r{args.op.kind, repeatedFirst, std::max(aCount, bCount) / std::min(aCount, bCount),
+                          std::min(aCount, bCount), args.op.activation};
+  auto loops = binaryRepeated;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (__builtin_cpu_supports("avx2")) loops = binaryRepeatedAvx2;
+#endif
+  return kernelOf([=, full = args.input(repeatedFirst ? 1 : 0), repeated = args.input(repeatedFirst ? 0 : 1),
+                   output = args.output()] { loops(r, full, repeated, output); });
 }
 
 }  // namespace ekyc_sdk::runtime

@@ -11,5 +11,8 @@ std::unique_ptr<Kernel> createPad(const KernelArgs& args);
 std::unique_ptr<Kernel> createReshape(const KernelArgs& args);
 std::unique_ptr<Kernel> createConcatenation(const KernelArgs& args);
 std::unique_ptr<Kernel> createSoftmax(const KernelArgs& args);
+// ADD, MUL or SUB whose smaller operand repeats along the larger one's leading axes; null
+// for other shapes.
+std::unique_ptr<Kernel> createRepeatedOperandBinary(const KernelArgs& args);
 
 }  // namespace ekyc_sdk::runtime

@@ -21,6 +21,7 @@ namespace ekyc_sdk::runtime {
 namespace {
 
 constexpr int kLanes = 8;
+constexpr int kBandPixels = 48;  // at least, per 1 x 1 pass
 
 int roundUp(int channels) { return (channels + kLanes - 1) / kLanes * kLanes; }
 
@@ -43,6 +44,7 @@ struct Chain {
   int rowStride = 0;         // floats per pixel in the 1 x 1 step's input row
   bool depthwise = false;
   bool residual = false;     // the input added back; its channels past inChannels are zero
+  bool pooledResidual = false;  // what is added back is the input's 2 x 2 max pool (a strided block)
   const float* input = nullptr;
   float* output = nullptr;
   std::vector<float> dwWeights;  // [9][rowStride]: zero past inChannels
@@ -55,12 +57,53 @@ struct Chain {
   float high = 0;
 };
 
+// One depthwise output of 8 channels whose 3 x 3 window lies inside the input: `in` is the
+// window's top left tap; taps summed column by column onto the bias.
+__attribute__((always_inline)) inline __m256 depthwiseWindow(const float* in, std::size_t c, std::size_t rowFloats,
+                                                             const __m256 (&w)[9], __m256 bias) {
+  __m256 acc = bias;
+  for (int kx = 0; kx < 3; ++kx) {
+    const float* r = in + static_cast<std::size_t>(kx) * c;
+    acc = _mm256_fmadd_ps(_mm256_loadu_ps(r), w[kx], acc);
+    acc = _mm256_fmadd_ps(_mm256_loadu_ps(r + rowFloats), w[3 + kx], acc);
+    acc = _mm256_fmadd_ps(_mm256_loadu_ps(r + 2 * rowFloats), w[6 + kx], acc);
+  }
+  return acc;
+}
+
+// Four neighbouring outputs at once, each input column loaded once for the three windows
+// that take it; each output's taps in the same order as depthwiseWindow's.
+__attribute__((always_inline)) inline void depthwiseWindows4(const float* in, std::size_t c, std::size_t rowFloats,
+                                                             const __m256 (&w)[9], __m256 bias, __m256 low,
+                                                             __m256 high, float* out, std::size_t outStride) {
+  __m256 acc[4] = {bias, bias, bias, bias};
+#pragma GCC unroll 6
+  for (int column = 0; column < 6; ++column) {
+    const float* r = in + static_cast<std::size_t>(column) * c;
+    const __m256 v0 = _mm256_loadu_ps(r);
+    const __m256 v1 = _mm256_loadu_ps(r + rowFloats);
+    const __m256 v2 = _mm256_loadu_ps(r + 2 * rowFloats);
+#pragma GCC unroll 4
+    for (int p = 0; p < 4; ++p) {
+      const int kx = column - p;
+      if (kx < 0 || kx > 2) continue;
+      acc[p] = _mm256_fmadd_ps(v0, w[kx], acc[p]);
+      acc[p] = _mm256_fmadd_ps(v1, w[3 + kx], acc[p]);
+      acc[p] = _mm256_fmadd_ps(v2, w[6 + kx], acc[p]);
+    }
+  }
+#pragma GCC unroll 4
+  for (int p = 0; p < 4; ++p) {
+    _mm256_storeu_ps(out + static_cast<std::size_t>(p) * outStride, _mm256_min_ps(_mm256_max_ps(acc[p], low), high));
+  }
+}
+
 // Row y of the depthwise step into `row` ([width][rowStride]), clamped by its activation.
 // Taps are summed column by column onto the bias with FMA, as XNNPACK's kernels do. The
 // last group's lanes past the channels read whatever follows (the buffers' slack covers
 // the end) and hold garbage the 1 x 1 step never reads.
-// A stride 2 depthwise step: every tap checked against the input's edges (the step is a
-// small part of the chain's work).
+// A stride 2 depthwise step: the taps of the first and last columns and rows checked
+// against the input's edges.
 void stridedDepthwiseRow(const Chain& d, int y, float* row) {
   const int groups = d.rowStride / kLanes;
   const auto c = static_cast<std::size_t>(d.inChannels);
@@ -70,12 +113,18 @@ void stridedDepthwiseRow(const Chain& d, int y, float* row) {
   const int iy0 = y * d.stride - d.padTop;
   const int ky0 = std::max(0, -iy0);
   const int ky1 = std::min(3, d.inHeight - iy0);
+  // Columns whose three taps all lie inside the input: [xBegin, xEnd).
+  const int xBegin = std::min(d.width, (d.padLeft + d.stride - 1) / d.stride);
+  const int lastStart = d.inWidth - 3 + d.padLeft;  // the last window start inside, in padded columns
+  const int xEnd = lastStart < 0 ? xBegin : std::max(xBegin, std::min(d.width, lastStart / d.stride + 1));
+  const bool allRows = ky0 == 0 && ky1 == 3;
+  const std::size_t rowFloats = static_cast<std::size_t>(d.inWidth) * c;
   for (int g = 0; g < groups; ++g) {
     const std::size_t lane = static_cast<std::size_t>(g) * kLanes;
     __m256 w[9];
     for (int k = 0; k < 9; ++k) w[k] = _mm256_loadu_ps(d.dwWeights.data() + static_cast<std::size_t>(k) * stride + lane);
     const __m256 bias = _mm256_loadu_ps(d.dwBias.data() + lane);
-    for (int x = 0; x < d.width; ++x) {
+    const auto edgePixel = [&](int x) {
       const int ix0 = x * d.stride - d.padLeft;
       const int kx0 = std::max(0, -ix0);
       const int kx1 = std::min(3, d.inWidth - ix0);
@@ -87,7 +136,18 @@ void stridedDepthwiseRow(const Chain& d, int y, float* row) {
         }
       }
       _mm256_storeu_ps(row + static_cast<std::size_t>(x) * stride + lane, _mm256_min_ps(_mm256_max_ps(acc, low), high));
+    };
+    if (!allRows) {
+      for (int x = 0; x < d.width; ++x) edgePixel(x);
+      continue;
     }
+    for (int x = 0; x < xBegin; ++x) edgePixel(x);
+    const float* top = d.input + static_cast<std::size_t>(iy0) * rowFloats + lane;
+    for (int x = xBegin; x < xEnd; ++x) {
+      const __m256 acc = depthwiseWindow(top + static_cast<std::size_t>(x * d.stride - d.padLeft) * c, c, rowFloats, w, bias);
+      _mm256_storeu_ps(row + static_cast<std::size_t>(x) * stride + lane, _mm256_min_ps(_mm256_max_ps(acc, low), high));
+    }
+    for (int x = xEnd; x < d.width; ++x) edgePixel(x);
   }
 }
 
@@ -120,15 +180,13 @@ void depthwiseRow(const Chain& d, int y, float* row) {
     if (y0 == y - 1 && y1 == y + 1) {
       const std::size_t rowFloats = static_cast<std::size_t>(d.width) * c;
       const float* top = d.input + static_cast<std::size_t>(y - 1) * rowFloats + lane;
-      for (int x = 1; x + 1 < d.width; ++x) {
-        const float* in = top + static_cast<std::size_t>(x - 1) * c;
-        __m256 acc = bias;
-        for (int kx = 0; kx < 3; ++kx) {
-          const float* r = in + static_cast<std::size_t>(kx) * c;
-          acc = _mm256_fmadd_ps(_mm256_loadu_ps(r), w[kx], acc);
-          acc = _mm256_fmadd_ps(_mm256_loadu_ps(r + rowFloats), w[3 + kx], acc);
-          acc = _mm256_fmadd_ps(_mm256_loadu_ps(r + 2 * rowFloats), w[6 + kx], acc);
-        }
+      int x = 1;
+      for (; x + 4 < d.width; x += 4) {
+        depthwiseWindows4(top + static_cast<std::size_t>(x - 1) * c, c, rowFloats, w, bias, low, high,
+                          row + static_cast<std::size_t>(x) * stride + lane, stride);
+      }
+      for (; x + 1 < d.width; ++x) {
+        const __m256 acc = depthwiseWindow(top + static_cast<std::size_t>(x - 1) * c, c, rowFloats, w, bias);
         _mm256_storeu_ps(row + static_cast<std::size_t>(x) * stride + lane, _mm256_min_ps(_mm256_max_ps(acc, low), high));
       }
     } else {
@@ -138,41 +196,78 @@ void depthwiseRow(const Chain& d, int y, float* row) {
   }
 }
 
+// Row y of the 2 x 2, stride 2 max pool of the chain's input into `row` ([width][inChannels]).
+void maxPoolRow(const Chain& d, int y, float* row) {
+  const auto c = static_cast<std::size_t>(d.inChannels);
+  const std::size_t inRow = static_cast<std::size_t>(d.inWidth) * c;
+  const float* top = d.input + 2 * static_cast<std::size_t>(y) * inRow;
+  const float* bottom = top + inRow;
+  for (int x = 0; x < d.width; ++x) {
+    const std::size_t at = 2 * static_cast<std::size_t>(x) * c;
+    float* target = row + static_cast<std::size_t>(x) * c;
+    for (std::size_t k = 0; k < c; ++k) {
+      target[k] = std::max(std::max(top[at + k], top[at + c + k]), std::max(bottom[at + k], bottom[at + c + k]));
+    }
+  }
+}
+
+// Lanes [0, count) of `value` (all 8 when count is 8 or more), in plain stores: a whole
+// store running into the next pixel's channels, or a masked one, costs many times more on
+// some cores.
+__attribute__((always_inline)) inline void storeLanes(float* target, __m256 value, int count) {
+  if (count >= kLanes) {
+    _mm256_storeu_ps(target, value);
+    return;
+  }
+  __m128 rest = _mm256_castps256_ps128(value);
+  if (count >= 4) {
+    _mm_storeu_ps(target, rest);
+    rest = _mm256_extractf128_ps(value, 1);
+    target += 4;
+    count -= 4;
+  }
+  if (count >= 2) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(target), rest);
+    rest = _mm_movehl_ps(rest, rest);
+    target += 2;
+    count -= 2;
+  }
+  if (count == 1) _mm_store_ss(target, rest);
+}
+
 // Pixels [0, P) from `row` through the 1 x 1 step for output groups [group, group + G), the
 // residual and the clamp. P x G accumulators, G weights and a broadcast fit the registers.
 template <int G, int P>
 __attribute__((always_inline)) inline void pointwisePixels(const Chain& d, const float* row, const float* residual,
-                                                           float* out, int group, int pixelsLeft) {
+                                                           float* out, int group) {
   const auto outPadded = static_cast<std::size_t>(roundUp(d.outChannels));
   const float* weights = d.pwWeights.data() + static_cast<std::size_t>(group) * kLanes;
   __m256 acc[P][G];
-#pragma GCC unroll 8
+#pragma GCC unroll 16
   for (int g = 0; g < G; ++g) {
     const __m256 b = _mm256_loadu_ps(d.pwBias.data() + static_cast<std::size_t>(group + g) * kLanes);
-#pragma GCC unroll 8
+#pragma GCC unroll 16
     for (int p = 0; p < P; ++p) acc[p][g] = b;
   }
   const auto stride = static_cast<std::size_t>(d.rowStride);
   for (int ci = 0; ci < d.inChannels; ++ci) {
     const float* w = weights + static_cast<std::size_t>(ci) * outPadded;
     __m256 wv[G];
-#pragma GCC unroll 8
+#pragma GCC unroll 16
     for (int g = 0; g < G; ++g) wv[g] = _mm256_loadu_ps(w + g * kLanes);
-#pragma GCC unroll 8
+#pragma GCC unroll 16
     for (int p = 0; p < P; ++p) {
       const __m256 value = _mm256_broadcast_ss(row + static_cast<std::size_t>(p) * stride + ci);
-#pragma GCC unroll 8
+#pragma GCC unroll 16
       for (int g = 0; g < G; ++g) acc[p][g] = _mm256_fmadd_ps(value, wv[g], acc[p][g]);
     }
   }
   const __m256 low = _mm256_set1_ps(d.low);
   const __m256 high = _mm256_set1_ps(d.high);
-  // Pixel by pixel, so that a short last group stored whole runs into the next pixels'
-  // channels before those are stored; a store that would reach past the row (into
-  // another row, maybe another thread's) is masked.
-#pragma GCC unroll 8
+  // A short last group stores only its own lanes.
+#pragma GCC unroll 16
   for (int p = 0; p < P; ++p) {
-#pragma GCC unroll 8
+#pragma GCC unroll 16
     for (int g = 0; g < G; ++g) {
       const int first = (group + g) * kLanes;
       const int residualLanes = d.residual ? d.inChannels - first : 0;
@@ -186,48 +281,49 @@ __attribute__((always_inline)) inline void pointwisePixels(const Chain& d, const
         sum = _mm256_add_ps(sum, _mm256_and_ps(part, _mm256_castsi256_ps(laneMask(residualLanes))));
       }
       sum = _mm256_min_ps(_mm256_max_ps(sum, low), high);
-      float* target = out + static_cast<std::size_t>(p) * d.outChannels + first;
-      if (outLanes >= kLanes || (pixelsLeft - p) * d.outChannels - first >= kLanes) {
-        _mm256_storeu_ps(target, sum);
-      } else {
-        _mm256_maskstore_ps(target, laneMask(outLanes), sum);
-      }
+      storeLanes(out + static_cast<std::size_t>(p) * d.outChannels + first, sum, outLanes);
     }
   }
 }
 
+// The `pixels` pixels of a band of rows (contiguous in the row buffer, the residual and the
+// output), P at a time, then the few left over one by one.
 template <int G, int P>
-void pointwiseRowPart(const Chain& d, const float* row, const float* residual, float* out, int group) {
+void pointwiseBandPart(const Chain& d, const float* row, const float* residual, float* out, int group, int pixels) {
   int x = 0;
   const auto stride = static_cast<std::size_t>(d.rowStride);
-  for (; x + P <= d.width; x += P) {
+  for (; x + P <= pixels; x += P) {
     const auto at = static_cast<std::size_t>(x);
-    pointwisePixels<G, P>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels, group,
-                          d.width - x);
+    pointwisePixels<G, P>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels, group);
   }
-  for (; x < d.width; ++x) {
+  for (; x < pixels; ++x) {
     const auto at = static_cast<std::size_t>(x);
-    pointwisePixels<G, 1>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels, group,
-                          d.width - x);
+    pointwisePixels<G, 1>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels, group);
   }
 }
 
-void pointwiseRowPart(const Chain& d, const float* row, const float* residual, float* out, int group, int count) {
+void pointwiseBandPart(const Chain& d, const float* row, const float* residual, float* out, int group, int count,
+                       int pixels) {
   switch (count) {
-    case 4: pointwiseRowPart<4, 2>(d, row, residual, out, group); break;
-    case 3: pointwiseRowPart<3, 3>(d, row, residual, out, group); break;
-    case 2: pointwiseRowPart<2, 5>(d, row, residual, out, group); break;
-    default: pointwiseRowPart<1, 8>(d, row, residual, out, group); break;
+    case 2: pointwiseBandPart<2, 6>(d, row, residual, out, group, pixels); break;
+    case 3: pointwiseBandPart<3, 4>(d, row, residual, out, group, pixels); break;
+    default: pointwiseBandPart<1, 12>(d, row, residual, out, group, pixels); break;
   }
 }
 
-// Output groups in parts of up to 4; the part with the short last group first, so that
-// what its whole stores put into the next pixel's first channels is written over after.
-void pointwiseRow(const Chain& d, const float* row, const float* residual, float* out) {
+// Output groups in parts of up to 3 (P x G accumulators, G weights and a broadcast within
+// the sixteen registers; 4 groups as 2 + 2, since a part of one group has little work per
+// load).
+void pointwiseBand(const Chain& d, const float* row, const float* residual, float* out, int pixels) {
   const int groups = roundUp(d.outChannels) / kLanes;
-  const int lastPart = (groups - 1) / 4 * 4;
-  pointwiseRowPart(d, row, residual, out, lastPart, groups - lastPart);
-  for (int group = 0; group < lastPart; group += 4) pointwiseRowPart(d, row, residual, out, group, 4);
+  int last = groups % 3 == 0 ? 3 : groups % 3;
+  if (last == 1 && groups >= 4) last = 2;
+  for (int group = 0; group < groups;) {
+    const int left = groups - group;
+    const int count = left == last ? last : left == last + 2 ? 2 : 3;
+    pointwiseBandPart(d, row, residual, out, group, count, pixels);
+    group += count;
+  }
 }
 
 #pragma GCC pop_options
@@ -237,9 +333,17 @@ class PointwiseChain : public Kernel {
   PointwiseChain(Chain chain, pthreadpool_t threadpool) : _chain(std::move(chain)), _threadpool(threadpool) {
     _tasks = _threadpool == nullptr ? 1 : static_cast<int>(pthreadpool_get_threads_count(_threadpool));
     _tasks = std::clamp(_tasks, 1, _chain.height);
+    // Narrow grids run several rows per 1 x 1 pass, so that each weight loaded serves
+    // enough pixels.
+    _bandRows = std::clamp((kBandPixels + _chain.width - 1) / _chain.width, 1, _chain.height);
+    if (_chain.pooledResidual) {
+      _pooled.assign(static_cast<std::size_t>(_tasks) * static_cast<std::size_t>(_bandRows) *
+                         static_cast<std::size_t>(_chain.width) * static_cast<std::size_t>(_chain.inChannels) + kLanes,
+                     0.0F);
+    }
     if (_chain.depthwise) {
-      _rows.assign(static_cast<std::size_t>(_tasks) * static_cast<std::size_t>(_chain.width) *
-                       static_cast<std::size_t>(_chain.rowStride) + kLanes,
+      _rows.assign(static_cast<std::size_t>(_tasks) * static_cast<std::size_t>(_bandRows) *
+                       static_cast<std::size_t>(_chain.width) * static_cast<std::size_t>(_chain.rowStride) + kLanes,
                    0.0F);
     }
   }
@@ -259,21 +363,39 @@ class PointwiseChain : public Kernel {
     const Chain& d = _chain;
     const auto inRow = static_cast<std::size_t>(d.inWidth) * static_cast<std::size_t>(d.inChannels);
     const auto outRow = static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.outChannels);
-    float* row = d.depthwise ? _rows.data() + task * static_cast<std::size_t>(d.width) * d.rowStride : nullptr;
+    const auto bufferRow = static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.rowStride);
+    float* rows = d.depthwise ? _rows.data() + task * static_cast<std::size_t>(_bandRows) * bufferRow : nullptr;
     const auto tasks = static_cast<std::size_t>(_tasks);
     const int begin = static_cast<int>(task * static_cast<std::size_t>(d.height) / tasks);
     const int end = static_cast<int>((task + 1) * static_cast<std::size_t>(d.height) / tasks);
-    for (int y = begin; y < end; ++y) {
+    for (int y = begin; y < end; y += _bandRows) {
+      const int bandEnd = std::min(y + _bandRows, end);
+      if (d.depthwise) {
+        for (int r = y; r < bandEnd; ++r) {
+          (d.stride == 1 ? depthwiseRow : stridedDepthwiseRow)(d, r, rows + static_cast<std::size_t>(r - y) * bufferRow);
+        }
+      }
+      // Added back: the input itself when the grid does not stride (its rows follow the
+      // output's), else its max pool.
       const float* in = d.input + static_cast<std::size_t>(y) * inRow;
-      if (d.depthwise) (d.stride == 1 ? depthwiseRow : stridedDepthwiseRow)(d, y, row);
-      pointwiseRow(d, d.depthwise ? row : in, in, d.output + static_cast<std::size_t>(y) * outRow);
+      const float* residual = in;
+      if (d.pooledResidual) {
+        const std::size_t pooledRow = static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.inChannels);
+        float* pooled = _pooled.data() + task * static_cast<std::size_t>(_bandRows) * pooledRow;
+        for (int r = y; r < bandEnd; ++r) maxPoolRow(d, r, pooled + static_cast<std::size_t>(r - y) * pooledRow);
+        residual = pooled;
+      }
+      pointwiseBand(d, d.depthwise ? rows : in, residual, d.output + static_cast<std::size_t>(y) * outRow,
+                    (bandEnd - y) * d.width);
     }
   }
 
   Chain _chain;
   pthreadpool_t _threadpool;
   int _tasks = 1;
+  int _bandRows = 1;
   std::vector<float> _rows;
+  std::vector<float> _pooled;
 };
 
 // The clamp of two activations one after the other.
@@ -284,6 +406,7 @@ std::pair<float, float> combined(std::pair<float, float> first, std::pair<float,
 // What the operators from `first` on are, when they form a chain.
 struct ChainMatch {
   const GraphOp* dw = nullptr;
+  const GraphOp* pool = nullptr;  // the strided block's max pool of the input, when added back
   const GraphOp* pw = nullptr;
   int input = -1;
   int output = -1;
@@ -292,7 +415,7 @@ struct ChainMatch {
   std::size_t length = 0;
 };
 
-std::optional<ChainMatch> matchChain(const Graph& graph, std::size_t first) {
+std::optional<ChainMatch> matchChain(const Graph& graph, std::size_t first, bool withPool = true) {
   static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   if (!supported) return std::nullopt;
   const auto tensor = [&](int index) -> const GraphTensor& { return graph.tensors[static_cast<std::size_t>(index)]; };
@@ -320,6 +443,17 @@ std::optional<ChainMatch> matchChain(const Graph& graph, std::size_t first) {
     }
     m.dw = dw;
     ++i;
+    // A strided block's shortcut: the input's 2 x 2 max pool, exactly halving it.
+    const GraphOp* pool = at(i);
+    if (withPool && strided && pool != nullptr && pool->kind == OpKind::maxPool2d && pool->inputs[0] == dw->inputs[0] &&
+        pool->filterH == 2 && pool->filterW == 2 && pool->strideH == 2 && pool->strideW == 2 &&
+        pool->activation == Activation::none) {
+      const Shape& pooled = tensor(pool->outputs[0]).info.shape;
+      if (in.size() == 4 && pooled.size() == 4 && in[1] == 2 * pooled[1] && in[2] == 2 * pooled[2]) {
+        m.pool = pool;
+        ++i;
+      }
+    }
   }
   const GraphOp* pw = at(i);
   if (pw == nullptr || pw->kind != OpKind::conv2d || pw->strideH != 1 || pw->strideW != 1) return std::nullopt;
@@ -338,11 +472,14 @@ std::optional<ChainMatch> matchChain(const Graph& graph, std::size_t first) {
   int value = pw->outputs[0];
   ++i;
 
-  // The residual: the chain's input added back, directly or through a PAD of its channels.
+  // The residual: the chain's input (or its max pool) added back, directly or through a PAD
+  // of its channels.
   m.range = activationRange(pw->activation);
+  const int shortcut = m.pool != nullptr ? m.pool->outputs[0] : m.input;
   std::size_t next = i;
   int padded = -1;
-  if (const GraphOp* pad = at(next); pad != nullptr && pad->kind == OpKind::pad && pad->inputs[0] == m.input) {
+  if (const GraphOp* pad = at(next); pad != nullptr && pad->kind == OpKind::pad && pad->inputs[0] == shortcut &&
+                                     (m.pool == nullptr || onlyInto(shortcut, next))) {
     const auto& paddings = tensor(pad->inputs[1]).ints;
     bool channelsOnly = paddings.size() == 8 && paddings[6] == 0;
     for (std::size_t k = 0; k < 6; ++k) channelsOnly = channelsOnly && paddings[k] == 0;
@@ -353,7 +490,8 @@ std::optional<ChainMatch> matchChain(const Graph& graph, std::size_t first) {
   }
   if (const GraphOp* add = at(next); add != nullptr && add->kind == OpKind::add && pw->activation == Activation::none) {
     const int other = add->inputs[0] == value ? add->inputs[1] : add->inputs[1] == value ? add->inputs[0] : -2;
-    const bool direct = other == m.input && padded < 0 && tensor(m.input).info.shape == tensor(value).info.shape;
+    const bool direct = other == shortcut && padded < 0 && tensor(shortcut).info.shape == tensor(value).info.shape &&
+                        (m.pool == nullptr || onlyInto(shortcut, next));
     const bool throughPad = padded >= 0 && other == padded && onlyInto(padded, next) &&
                             tensor(padded).info.shape == tensor(value).info.shape;
     if ((direct || throughPad) && onlyInto(value, next) && tensor(add->outputs[0]).info.shape == tensor(value).info.shape) {
@@ -370,8 +508,8 @@ std::optional<ChainMatch> matchChain(const Graph& graph, std::size_t first) {
     value = relu->outputs[0];
     ++i;
   }
-  // A lone 1 x 1 convolution with nothing fused is XNNPACK's job.
-  if (m.dw == nullptr && !m.residual && i == first + 1) return std::nullopt;
+  // A pool nothing adds back is not this chain's: the chain without it, then.
+  if (m.pool != nullptr && !m.residual) return matchChain(graph, first, false);
   if (tensor(value).info.shape != Shape{1, grid[1], grid[2], pwFilter[0]}) return std::nullopt;
   if (m.residual && pwFilter[0] < in[3]) return std::nullopt;
   m.output = value;
@@ -410,6 +548,7 @@ std::unique_ptr<Kernel> createPointwiseChain(const Graph& graph, std::size_t fir
   chain.outChannels = graph.tensors[static_cast<std::size_t>(m.pw->inputs[1])].info.shape[0];
   chain.depthwise = m.dw != nullptr;
   chain.residual = m.residual;
+  chain.pooledResidual = m.pool != nullptr;
   chain.rowStride = chain.depthwise ? roundUp(chain.inChannels) : chain.inChannels;
   chain.input = readable[static_cast<std::size_t>(m.input)];
   chain.output = writable[static_cast<std::size_t>(m.output)];
