@@ -9,6 +9,7 @@ only its box regressors count in 128-pixel units. The wrapped model therefore
   - runs the original graph (its float16 constants widened to float32),
   - multiplies the regressors by 2,
   - calibrates the box size (SIZE_CALIBRATION, fitted by calibrate_detector.py),
+  - shifts the raw scores by SCORE_OFFSET,
 so output 0 is [1, 896, 16] regressors in 256-pixel units and output 1 the [1, 896, 1] raw
 scores, and the library's decoding applies unchanged.
 
@@ -44,6 +45,13 @@ REGRESSOR_SCALE = 2.0  # 256-pixel units from 128-pixel ones
 # clears the size rule's quarter of the crop's area with a little room (boxes within 5 % of
 # the loose window's).
 SIZE_CALIBRATION = ((1.1794 * 1.04, -0.0321 * 1.04), (0.9237 * 1.04, -0.0253 * 1.04))
+# Score calibration: MediaPipe runs this model from a 0.5 face probability; the library keeps
+# faces from 0.8, which drops many real faces in the oval crop's low-resolution or dim
+# captures (their best score 0.6 to 0.8). SCORE_OFFSET is added to the raw score (the logit),
+# so the library's 0.8 keeps what the original scores from sigmoid(logit(0.8) - 0.4) = 0.73.
+# Chosen on the validation people: faces missed in clean oval crops 10 of 240 -> 1, windows
+# of photos without a face detected as one 0 of 372 -> 1 (0.7 would give 10, 1.39 42).
+SCORE_OFFSET = 0.4
 
 
 def calibration_constants(calibration=SIZE_CALIBRATION):
@@ -61,7 +69,7 @@ def calibrate(regressors, calibration=SIZE_CALIBRATION):
     return (r * linear + r * r * square).reshape(regressors.shape)
 
 
-def wrap(original):
+def wrap(original, score_offset=SCORE_OFFSET):
     if original.shapes[original.inputs[0]] != [1, 128, 128, 3]:
         raise ValueError(f"input {original.shapes[original.inputs[0]]}, expected [1, 128, 128, 3]")
     out_shapes = [original.shapes[i] for i in original.outputs]
@@ -94,6 +102,9 @@ def wrap(original):
     squared = g.op(Op.MUL, [scaled, scaled], "regressors_squared", [1, 896, 16])
     bent = g.op(Op.MUL, [squared, g.constant("size_square", square)], "regressors_square_term", [1, 896, 16])
     calibrated = g.op(Op.ADD, [kept, bent], "regressors_calibrated", [1, 896, 16])
+    if score_offset:
+        offset = g.constant("score_offset", np.array([score_offset], np.float32))
+        scores = g.op(Op.ADD, [scores, offset], "scores_calibrated", [1, 896, 1])
     return g.finish([calibrated, scores])
 
 
@@ -150,7 +161,7 @@ def _runtime_faces(cli, wrapped_path, png):
                      [c for m in f["landmarks"] for c in m]) for f in json.loads(out.stdout)["faces"]]
 
 
-def _check(original_path, wrapped_path, images, cli=None):
+def _check(original_path, wrapped_path, images, cli=None, score_offset=SCORE_OFFSET):
     from PIL import Image
 
     original, wrapped = read_tflite(original_path), read_tflite(wrapped_path)
@@ -161,6 +172,7 @@ def _check(original_path, wrapped_path, images, cli=None):
         x = ((rgb - 127.5) / 127.5)[None]
         half = x.reshape(1, 128, 2, 128, 2, 3).mean(axis=(2, 4))
         ref_regressors, ref_scores = run_reference(original, half)
+        ref_scores = ref_scores + score_offset
         ref = decode(calibrate(ref_regressors * REGRESSOR_SCALE), ref_scores, units=256)
         new = decode(*run_reference(wrapped, x), units=256)
         if ref.keys() != new.keys():
@@ -169,7 +181,7 @@ def _check(original_path, wrapped_path, images, cli=None):
         worst = max(worst, diff)
         print(f"{path}: {len(ref)} anchors above 0.8, largest box/landmark difference {diff:.2e}")
         if cli:
-            p = 1 / (1 + np.exp(-np.clip(run_reference(original, half)[1].reshape(896).astype(np.float64), -100, 100)))
+            p = 1 / (1 + np.exp(-np.clip(ref_scores.reshape(896).astype(np.float64), -100, 100)))
             expected = nms({k: np.concatenate([[p[k]], v]) for k, v in ref.items()})
             with tempfile.NamedTemporaryFile(suffix=".png") as png:
                 image.save(png.name)
@@ -189,11 +201,12 @@ def main():
     parser.add_argument("output")
     parser.add_argument("--check", nargs="+", metavar="IMAGE")
     parser.add_argument("--cli", help="the ekyc-sdk tool, to compare the library's runtime too")
+    parser.add_argument("--score-offset", type=float, default=SCORE_OFFSET, help="added to the raw scores")
     args = parser.parse_args()
     if args.check:
-        _check(args.original, args.output, args.check, args.cli)
+        _check(args.original, args.output, args.check, args.cli, args.score_offset)
         return
-    data = wrap(read_tflite(args.original))
+    data = wrap(read_tflite(args.original), args.score_offset)
     with open(args.output, "wb") as f:
         f.write(data)
     print(f"wrote {args.output}: {len(data)} bytes")

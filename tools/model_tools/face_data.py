@@ -63,6 +63,7 @@ FINDER_MARGIN = 0.35  # tightly cropped portraits are searched with room around 
 
 _faces = None
 _cut_share = 0.0
+_varied = False
 _photos = {}
 
 
@@ -257,21 +258,37 @@ def _eye_line(m):
     return (m[0][1] + m[1][1]) / 2
 
 
-def _add_hand(img, rng, box, m):
+def _face_tone(img, m):
+    """The median colour of the skin between the eyes and the mouth: a person's own hand is
+    about the colour of their face."""
+    a = np.asarray(img)
+    x0, x1 = sorted((int(m[0][0]), int(m[1][0])))
+    y0, y1 = int(_eye_line(m)), int(m[3][1])
+    patch = a[max(0, y0):max(y0 + 1, y1), max(0, x0):max(x0 + 1, x1)].reshape(-1, 3)
+    return tuple(np.median(patch, axis=0)) if len(patch) else None
+
+
+def _add_hand(img, rng, box, m, varied=False):
+    """varied (training only): the face's own skin tone half the time, a second hand a fifth."""
     w, h = img.size
     fx0, fy0, fx1, fy1 = box
     fw = fx1 - fx0
-    target = [m[3], m[2], m[0], m[1], ((m[0][0] + m[3][0]) / 2, (m[0][1] + m[3][1]) / 2)][rng.integers(0, 5)]
-    edge = rng.integers(0, 3)
-    anchor = [(target[0] + rng.uniform(-0.3, 0.3) * w, h + 10), (-10, target[1] + rng.uniform(0, 0.4) * h),
-              (w + 10, target[1] + rng.uniform(0, 0.4) * h)][edge]
-    direction = math.atan2(target[1] - anchor[1], target[0] - anchor[0])
-    length = math.dist(anchor, target) * rng.uniform(1.0, 1.3)
-    mask = synth.hand_mask(img.size, rng, anchor, direction, length, fw * rng.uniform(0.6, 0.9))
-    return synth.paint_hand(img, mask, rng)
+    tone = _face_tone(img, m) if varied and rng.random() < 0.5 else None
+    hands = 2 if varied and rng.random() < 0.2 else 1
+    for _ in range(hands):
+        target = [m[3], m[2], m[0], m[1], ((m[0][0] + m[3][0]) / 2, (m[0][1] + m[3][1]) / 2)][rng.integers(0, 5)]
+        edge = rng.integers(0, 3)
+        anchor = [(target[0] + rng.uniform(-0.3, 0.3) * w, h + 10), (-10, target[1] + rng.uniform(0, 0.4) * h),
+                  (w + 10, target[1] + rng.uniform(0, 0.4) * h)][edge]
+        direction = math.atan2(target[1] - anchor[1], target[0] - anchor[0])
+        length = math.dist(anchor, target) * rng.uniform(1.0, 1.3)
+        spread = rng.uniform(0.6, 1.1) if varied else rng.uniform(0.6, 0.9)
+        mask = synth.hand_mask(img.size, rng, anchor, direction, length, fw * spread)
+        img = synth.paint_hand(img, mask, rng, tone)
+    return img
 
 
-def _add_mask(img, rng, box, m):
+def _add_mask(img, rng, box, m, varied=False):
     fx0, fy0, fx1, fy1 = box
     fw, fh = fx1 - fx0, fy1 - fy0
     eye_y = _eye_line(m)
@@ -297,7 +314,7 @@ def _add_mask(img, rng, box, m):
     return img
 
 
-def _add_sunglasses(img, rng, box, m):
+def _add_sunglasses(img, rng, box, m, varied=False):
     fx0, _, fx1, fy1 = box
     fw = fx1 - fx0
     d = ImageDraw.Draw(img)
@@ -321,9 +338,24 @@ def _add_sunglasses(img, rng, box, m):
     return img
 
 
-def _add_cover(img, rng, box, m):
+def _paper(rng, size):
+    """A sheet of paper or a card: a pale, unevenly lit page with lines of print."""
+    w, h = size
+    base = np.array([rng.uniform(200, 250)] * 3, np.float32) + rng.uniform(-12, 12, 3)
+    shade = np.linspace(rng.uniform(0.8, 1.0), rng.uniform(0.9, 1.05), w, dtype=np.float32)[None, :, None]
+    page = Image.fromarray(np.clip(base * shade * np.ones((h, w, 1), np.float32), 0, 255).astype(np.uint8))
+    d = ImageDraw.Draw(page)
+    step = max(3, int(h * rng.uniform(0.06, 0.12)))
+    ink = tuple(int(c) for c in rng.integers(20, 110, 3))
+    for y in range(step, h - step // 2, step):
+        d.line([(w * 0.08, y), (w * rng.uniform(0.5, 0.92), y)], fill=ink, width=max(1, step // 4))
+    return page
+
+
+def _add_cover(img, rng, box, m, varied=False):
     """A phone, a sheet of paper, a cup, a scarf, a book or a small skin-coloured patch (a
-    plaster, a finger tip) held over part of the face."""
+    plaster, a finger tip) held over part of the face. varied (training only): the patch in
+    the face's own tone half the time, and printed paper or cards among the objects."""
     fx0, fy0, fx1, fy1 = box
     fw, fh = fx1 - fx0, fy1 - fy0
     kind = rng.integers(0, 5)
@@ -333,8 +365,9 @@ def _add_cover(img, rng, box, m):
         mask = Image.new("L", img.size, 0)
         x, y = target[0] + rng.uniform(-0.05, 0.05) * fw, target[1] + rng.uniform(-0.05, 0.05) * fh
         ImageDraw.Draw(mask).ellipse([x - ow / 2, y - oh / 2, x + ow / 2, y + oh / 2], fill=255)
-        return synth.paint_hand(img, mask, rng)
+        return synth.paint_hand(img, mask, rng, _face_tone(img, m) if varied and rng.random() < 0.5 else None)
     ow, oh = fw * rng.uniform(0.5, 1.1), fh * rng.uniform(0.4, 0.9)
+    paper = varied and kind != 3 and rng.random() < 0.35
     if kind == 3:  # a scarf across the lower face
         ow, oh = fw * 1.5, fh * rng.uniform(0.35, 0.55)
         cx, cy = m[2][0], fy1 - oh * 0.3
@@ -345,6 +378,8 @@ def _add_cover(img, rng, box, m):
     patch = synth.photo_window(rng, size) if rng.random() < 0.5 else synth.background(rng, size)
     if kind == 0:
         patch = Image.new("RGB", patch.size, tuple(int(c) for c in rng.integers(0, 70, 3)))
+    if paper:
+        patch = _paper(rng, size)
     layer = Image.new("L", patch.size, 0)
     if kind == 2:
         ImageDraw.Draw(layer).ellipse([0, 0, patch.width - 1, patch.height - 1], fill=255)
@@ -360,14 +395,15 @@ def _add_cover(img, rng, box, m):
 OCCLUDE = {"HAND": _add_hand, "MASK": _add_mask, "SUNGLASSES": _add_sunglasses, "COVER": _add_cover}
 
 
-def scene(rng, face, label, frac=None, angle=None, width=224, cut_share=0.0):
+def scene(rng, face, label, frac=None, angle=None, width=224, cut_share=0.0, varied=False):
     """One guide-frame crop of `face` for class `label`, before the model's resize.
 
-    cut_share: the share of COVER scenes that are a clean face cut by the crop edge."""
+    cut_share: the share of COVER scenes that are a clean face cut by the crop edge;
+    varied: the wider choice of hands and objects that training uses."""
     cut = CLASSES[label] == "COVER" and frac is None and rng.random() < cut_share
     img, box, marks = crop_scene(rng, face, frac, angle, cut, width)
     if CLASSES[label] != "VALID" and not cut:
-        img = OCCLUDE[CLASSES[label]](img, rng, box, marks)
+        img = OCCLUDE[CLASSES[label]](img, rng, box, marks, varied)
     img = _head_turn(img, rng)
     img = _lighting(img, rng)
     img = _low_resolution(img, rng)
@@ -375,9 +411,9 @@ def scene(rng, face, label, frac=None, angle=None, width=224, cut_share=0.0):
     return synth.yuv420_round_trip(img) if rng.random() < 0.7 else img
 
 
-def _init(faces, cut_share):
-    global _faces, _cut_share
-    _faces, _cut_share = faces, cut_share
+def _init(faces, cut_share, varied=False):
+    global _faces, _cut_share, _varied
+    _faces, _cut_share, _varied = faces, cut_share, varied
 
 
 def render(args):

@@ -1,18 +1,19 @@
 #!/usr/bin/python3
 """The face liveness classifier: the short-range face detector's backbone (trained by
 MediaPipe on many thousands of faces, Apache-2.0) with a small head trained here on the
-occlusion scenes of face_data.py.
+occlusion scenes of face_data.py, and optionally the backbone's last five blocks tuned with it.
 
-    liveness_net.py features SHORT_RANGE.tflite OUT.npz --per-class 3000 --seed 1 --identities train
-    liveness_net.py train SHORT_RANGE.tflite TRAIN.npz VALIDATION.npz OUT.tflite --report REPORT.json
+    liveness_net.py features SHORT_RANGE.tflite OUT.pt --per-class 1200 --seed 1 --identities train [--varied]
+    liveness_net.py train SHORT_RANGE.tflite TRAIN.pt VALIDATION.pt OUT.tflite --report REPORT.json [--tune-lr 3e-4]
 
 The exported model takes float32 [1, 256, 256, 3], RGB 0 to 255 (the library's nearest-neighbour
 resize of the oval crop), halves it with a 2 x 2 average pool (less aliasing than a direct
 resize to 128), maps it to (v - 127.5) / 127.5 as the detector expects, runs the detector's
 convolutions up to its 8 x 8 feature map (its 16 x 16 map averaged down to 8 x 8 beside it),
 then the head: a 1 x 1 convolution to 32 channels, a fully connected layer of 64 units on
-the 8 x 8 x 32 map and one to the 5 classes, softmax. The backbone stays as MediaPipe trained
-it; only the head is learnt, from features computed once per generated scene.
+the 8 x 8 x 32 map and one to the 5 classes, softmax. The backbone up to its 16 x 16 map stays
+as MediaPipe trained it, so that map is computed once per generated scene; the head, and with
+--tune-lr the five blocks after that map, are learnt from it.
 """
 
 import argparse
@@ -28,11 +29,12 @@ import torch.nn.functional as F
 
 import face_data
 import synth
-from tflite_reader import read_tflite, run_reference
+from tflite_reader import read_tflite, run_operators, run_reference
 from tflite_writer import Act, Graph, Op, Pad
 
 FINE_MAP, COARSE_MAP = "activation_11", "activation_16"  # 16 x 16 x 88 and 8 x 8 x 96
 MID_CHANNELS, HIDDEN = 32, 64
+TUNABLE = ("CONV_2D", "DEPTHWISE_CONV_2D")
 
 
 def _backbone(graph):
@@ -44,10 +46,14 @@ def _backbone(graph):
 
 
 class Features:
-    """The backbone's features of 256 x 256 RGB images (uint8), as N x 184 x 8 x 8."""
+    """The backbone's 16 x 16 map of 256 x 256 RGB images (uint8), as N x 88 x 16 x 16: the
+    blocks after it are cheap enough to run (and tune) while training."""
 
     def __init__(self, short_range):
-        self.graph = _backbone(read_tflite(short_range))
+        graph = _backbone(read_tflite(short_range))
+        index = {graph.names[op.outputs[0]]: i for i, op in enumerate(graph.operators)}
+        self.graph = dataclasses.replace(graph, operators=graph.operators[:index[FINE_MAP] + 1],
+                                         outputs=graph.outputs[:1])
 
     def __call__(self, images):
         x = torch.from_numpy(np.ascontiguousarray(images, np.float32))
@@ -55,9 +61,43 @@ class Features:
         x = x.reshape(n, 128, 2, 128, 2, 3).mean(dim=(2, 4))
         x = (x - 127.5) / 127.5
         with torch.no_grad():
-            fine, coarse = run_reference(self.graph, x.numpy())
-        fine = F.avg_pool2d(torch.from_numpy(fine), 2)
-        return torch.cat([fine, torch.from_numpy(coarse)], dim=1)
+            (fine,) = run_reference(self.graph, x.numpy())
+        return torch.from_numpy(fine)  # the reference runner's tensors are N x C x H x W
+
+
+class Tail(nn.Module):
+    """The backbone's blocks from its 16 x 16 map to its 8 x 8 map, their filters and biases
+    as parameters (frozen unless they are tuned)."""
+
+    def __init__(self, graph):
+        super().__init__()
+        self.graph = _backbone(graph)
+        index = {self.graph.names[op.outputs[0]]: i for i, op in enumerate(self.graph.operators)}
+        self.ops = self.graph.operators[index[FINE_MAP] + 1:]
+        self.start, self.end = self.graph.outputs
+        self.weights = nn.ParameterDict({
+            str(i): nn.Parameter(torch.from_numpy(self.graph.constants[i].copy()))
+            for op in self.ops if op.kind in TUNABLE for i in op.inputs[1:] if i >= 0})
+
+    def forward(self, fine):
+        def const(i):
+            return self.weights[str(i)] if str(i) in self.weights else torch.from_numpy(self.graph.constants[i])
+
+        return run_operators(self.graph, self.ops, {self.start: fine}, const)[self.end]
+
+    def constants(self):
+        return {int(k): v.detach().numpy().copy() for k, v in self.weights.items()}
+
+
+class Liveness(nn.Module):
+    """The 16 x 16 map -> its 8 x 8 average beside the tail's 8 x 8 map -> the head."""
+
+    def __init__(self, graph):
+        super().__init__()
+        self.tail, self.head = Tail(graph), Head(184)
+
+    def forward(self, fine):
+        return self.head(torch.cat([F.avg_pool2d(fine, 2), self.tail(fine)], dim=1))
 
 
 class Head(nn.Module):
@@ -75,16 +115,17 @@ class Head(nn.Module):
         return self.out(self.dropout(x))
 
 
-def export(short_range, head, description):
+def export(short_range, model, description):
     original = read_tflite(short_range)
     cut = _backbone(original)
-    head.eval()
+    model.eval()
+    head, tuned = model.head, model.tail.constants()
     g = Graph(description)
     tensor = {}
 
     def value(i):
         if i not in tensor:
-            tensor[i] = g.constant(original.names[i], original.constants[i])
+            tensor[i] = g.constant(original.names[i], tuned.get(i, original.constants[i]))
         return tensor[i]
 
     image = g.input("image", [1, 256, 256, 3])
@@ -117,17 +158,18 @@ def _render(args):
     label, seed, width = args
     rng = np.random.default_rng(seed)
     face = face_data._faces[rng.integers(0, len(face_data._faces))]
-    img = face_data.scene(rng, face, label, width=width, cut_share=face_data._cut_share)
+    img = face_data.scene(rng, face, label, width=width, cut_share=face_data._cut_share, varied=face_data._varied)
     return synth.nearest_resize(img, face_data.INPUT_W, face_data.INPUT_H)
 
 
-def make_features(short_range, identities, per_class, seed, workers, cut_share, width):
+def make_features(short_range, identities, per_class, seed, workers, cut_share, width, varied=False, boost=None):
     faces = face_data.locate_faces(short_range, identities)
     features = Features(short_range)
+    boost = boost or {}
     jobs = [(label, seed * 1_000_003 + label * 100_003 + i, width)
-            for label in range(len(face_data.CLASSES)) for i in range(per_class)]
+            for label, name in enumerate(face_data.CLASSES) for i in range(int(per_class * boost.get(name, 1)))]
     out = []
-    with Pool(workers, initializer=face_data._init, initargs=(faces, cut_share)) as pool:
+    with Pool(workers, initializer=face_data._init, initargs=(faces, cut_share, varied)) as pool:
         batch = []
         for img in pool.imap(_render, jobs, chunksize=8):
             batch.append(img)
@@ -139,56 +181,98 @@ def make_features(short_range, identities, per_class, seed, workers, cut_share, 
     return torch.cat(out), torch.tensor([j[0] for j in jobs]), len(faces)
 
 
-def evaluate(head, f, y):
-    head.eval()
+def _predict(model, f, valid_bias=0.0):
+    model.eval()
     with torch.no_grad():
-        p = torch.cat([head(f[i:i + 512].float()).argmax(1) for i in range(0, len(y), 512)])
+        logits = torch.cat([model(f[i:i + 512].float()) for i in range(0, len(f), 512)])
+    logits[:, 0] += valid_bias
+    return logits.argmax(1)
+
+
+def _confusion(y, p):
     confusion = np.zeros((5, 5), np.int64)
     for t, q in zip(y.tolist(), p.tolist()):
         confusion[t, q] += 1
-    return float((p == y).float().mean()), confusion
+    return confusion
+
+
+def evaluate(model, f, y, valid_bias=0.0):
+    p = _predict(model, f, valid_bias)
+    return float((p == y).float().mean()), _confusion(y, p)
+
+
+def _recalls(confusion):
+    """Each class's recall, and for the covered classes the share NOT taken for VALID."""
+    recall = confusion.diagonal() / np.maximum(1, confusion.sum(1))
+    rejected = 1 - confusion[1:, 0] / np.maximum(1, confusion[1:].sum(1))
+    return recall, rejected
+
+
+def _describe(confusion):
+    recall, rejected = _recalls(confusion)
+    return ("recall " + " ".join(f"{r:.2f}" for r in recall) + " | not VALID "
+            + " ".join(f"{c}={r:.2f}" for c, r in zip(face_data.CLASSES[1:], rejected)))
 
 
 def train(args):
     torch.manual_seed(args.seed)
     torch.set_num_threads(args.threads)
     d, v = torch.load(args.train_set), torch.load(args.validation_set)
-    f, y, vf, vy = d["f"].float(), d["y"], v["f"].float(), v["y"]
-    head = Head(f.shape[1])
-    optimiser = torch.optim.AdamW(head.parameters(), lr=args.lr, weight_decay=args.weight_decay)
+    f, y, vf, vy = d["fine"], d["y"], v["fine"], v["y"]
+    model = Liveness(read_tflite(args.short_range))
+    tail = list(model.tail.parameters())
+    for p in tail:
+        p.requires_grad_(args.tune_lr > 0)
+    groups = [{"params": model.head.parameters(), "lr": args.lr, "weight_decay": args.weight_decay}]
+    if args.tune_lr > 0:  # the backbone's last blocks, gently and without decay towards zero
+        groups.append({"params": tail, "lr": args.tune_lr, "weight_decay": 0.0})
+    optimiser = torch.optim.AdamW(groups)
     steps = args.epochs * ((len(y) + args.batch - 1) // args.batch)
-    schedule = torch.optim.lr_scheduler.OneCycleLR(optimiser, args.lr, total_steps=steps)
+    schedule = torch.optim.lr_scheduler.OneCycleLR(optimiser, [g["lr"] for g in groups], total_steps=steps)
     generator = torch.Generator().manual_seed(args.seed)
     weights = torch.tensor([args.valid_weight, 1, 1, 1, 1], dtype=torch.float32)
     start = time.time()
     for epoch in range(args.epochs):
-        head.train()
+        model.train()
         order = torch.randperm(len(y), generator=generator)
         total = 0.0
         for i in range(0, len(y), args.batch):
             idx = order[i:i + args.batch]
             x = f[idx].float()
             x = x * (1 + 0.1 * torch.randn(x.shape[0], x.shape[1], 1, 1, generator=generator))  # feature jitter
-            loss = F.cross_entropy(head(x), y[idx], weight=weights, label_smoothing=0.05)
+            logits = model(x)
+            target = y[idx]
+            loss = F.cross_entropy(logits, target, weight=weights, label_smoothing=0.05, reduction="none")
+            if args.hard_negatives:  # covered scenes taken for VALID count more
+                missed = (target != 0) & (logits.argmax(1) == 0)
+                loss = loss * (1 + args.hard_negatives * missed.float())
+            loss = loss.sum() / weights[target].sum()
             optimiser.zero_grad()
             loss.backward()
             optimiser.step()
             schedule.step()
             total += float(loss) * len(idx)
         if epoch % 3 == 2 or epoch == args.epochs - 1:
-            acc, confusion = evaluate(head, vf, vy)
-            recall = confusion.diagonal() / confusion.sum(1)
-            print(f"epoch {epoch + 1} loss {total / len(y):.4f} validation {acc:.4f} recall "
-                  + " ".join(f"{r:.2f}" for r in recall) + f" ({time.time() - start:.0f} s)", flush=True)
-    acc, confusion = evaluate(head, vf, vy)
-    data = export(args.short_range, head, args.description)
+            acc, confusion = evaluate(model, vf, vy)
+            print(f"epoch {epoch + 1} loss {total / len(y):.4f} validation {acc:.4f} {_describe(confusion)}"
+                  f" ({time.time() - start:.0f} s)", flush=True)
+    for bias in (-2.0, -1.5, -1.0, -0.5, 0.0, 0.5):  # what a VALID bias would trade, on validation
+        acc, confusion = evaluate(model, vf, vy, bias)
+        print(f"VALID bias {bias:+.1f}: validation {acc:.4f} {_describe(confusion)}")
+    with torch.no_grad():
+        model.head.out.bias[0] += args.valid_bias
+    acc, confusion = evaluate(model, vf, vy)
+    data = export(args.short_range, model, args.description)
     with open(args.output, "wb") as fh:
         fh.write(data)
-    torch.save(head.state_dict(), args.output + ".head.pt")
+    torch.save(model.state_dict(), args.output + ".state.pt")
     report = {"classes": face_data.CLASSES, "heldout_samples": int(len(vy)), "heldout_accuracy": acc,
               "confusion": confusion.tolist(), "input": [1, 256, 256, 3],
-              "parameters": sum(p.numel() for p in head.parameters()), "bytes": len(data),
-              "epochs": args.epochs, "seed": args.seed, "train_samples": int(len(y))}
+              "parameters": sum(p.numel() for p in model.head.parameters()) + (
+                  sum(p.numel() for p in tail) if args.tune_lr > 0 else 0),
+              "bytes": len(data), "epochs": args.epochs, "seed": args.seed, "train_samples": int(len(y)),
+              "tune_lr": args.tune_lr, "valid_weight": args.valid_weight, "valid_bias": args.valid_bias,
+              "hard_negatives": args.hard_negatives}
     with open(args.report, "w", encoding="utf-8") as fh:
         json.dump(report, fh, indent=1)
     print(f"validation accuracy {acc:.4f}; wrote {args.output} ({len(data)} bytes)")
@@ -206,6 +290,8 @@ def main():
     p.add_argument("--workers", type=int, default=5)
     p.add_argument("--cut-share", type=float, default=0.1)
     p.add_argument("--width", type=int, default=320, help="scene width before the model's resize")
+    p.add_argument("--varied", action="store_true", help="the wider choice of hands and objects (training)")
+    p.add_argument("--boost", default="", help="more scenes of some classes, e.g. HAND=2,COVER=2")
     t = sub.add_parser("train")
     t.add_argument("short_range")
     t.add_argument("train_set")
@@ -217,15 +303,21 @@ def main():
     t.add_argument("--lr", type=float, default=2e-3)
     t.add_argument("--weight-decay", type=float, default=1e-2)
     t.add_argument("--valid-weight", type=float, default=1.0, help="loss weight of the VALID class")
+    t.add_argument("--valid-bias", type=float, default=0.0, help="added to the VALID logit of the exported model")
+    t.add_argument("--hard-negatives", type=float, default=0.0,
+                   help="extra loss weight of covered scenes the model takes for VALID")
+    t.add_argument("--tune-lr", type=float, default=0.0,
+                   help="learning rate of the backbone's last blocks (0: they stay frozen)")
     t.add_argument("--seed", type=int, default=7)
     t.add_argument("--threads", type=int, default=6)
     t.add_argument("--description", default="Face liveness classifier on the BlazeFace short-range backbone")
     args = parser.parse_args()
     if args.command == "features":
         torch.set_num_threads(1)
+        boost = {k: float(v) for k, v in (p.split("=") for p in args.boost.split(",") if p)}
         f, y, faces = make_features(args.short_range, args.identities, args.per_class, args.seed, args.workers,
-                                    args.cut_share, args.width)
-        torch.save({"f": f, "y": y}, args.output)
+                                    args.cut_share, args.width, args.varied, boost)
+        torch.save({"fine": f, "y": y}, args.output)
         print(f"wrote {args.output}: {len(y)} feature maps {tuple(f.shape[1:])} from {faces} faces ({args.identities})")
     else:
         train(args)

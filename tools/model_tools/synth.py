@@ -128,9 +128,11 @@ def _capsule(draw, a, b, r):
         draw.ellipse([x - r, y - r, x + r, y + r], fill=255)
 
 
-def paint_hand(image, mask, rng):
-    """Paints a skin-toned, softly shaded hand through `mask` onto `image` (both PIL)."""
-    tone = np.array(SKIN_TONES[rng.integers(0, len(SKIN_TONES))], np.float32) * rng.uniform(0.85, 1.1)
+def paint_hand(image, mask, rng, tone=None):
+    """Paints a skin-toned, softly shaded hand through `mask` onto `image` (both PIL); `tone`
+    (RGB) in place of one of the drawn skin tones."""
+    tone = np.array(SKIN_TONES[rng.integers(0, len(SKIN_TONES))] if tone is None else tone, np.float32)
+    tone = tone * rng.uniform(0.85, 1.1)
     w, h = image.size
     yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
     angle = rng.uniform(0, math.tau)

@@ -138,11 +138,19 @@ def _activate(x, activation):
 def run_reference(graph, image):
     """Runs the graph on one NHWC float32 input; returns the outputs as NHWC numpy arrays."""
     values = {graph.inputs[0]: torch.from_numpy(np.ascontiguousarray(image, np.float32)).permute(0, 3, 1, 2)}
+    run_operators(graph, graph.operators, values)
+    return [values[i].numpy() for i in graph.outputs]
 
-    def const(i):
-        return torch.from_numpy(graph.constants[i])
 
-    for op in graph.operators:
+def run_operators(graph, operators, values, const=None):
+    """Runs `operators` on `values` (tensor index -> NCHW torch tensor, filled in as they run).
+    `const` gives each constant as a torch tensor (default: the file's own); a caller that
+    passes parameters gets gradients through them."""
+    if const is None:
+        def const(i):
+            return torch.from_numpy(graph.constants[i])
+
+    for op in operators:
         x = values.get(op.inputs[0])
         o = op.options
         if op.kind in ("CONV_2D", "DEPTHWISE_CONV_2D"):
@@ -159,7 +167,8 @@ def run_reference(graph, image):
                 assert y.shape[1] == channels
             y = _activate(y, o["activation"])
         elif op.kind == "ADD":
-            y = _activate(x + values[op.inputs[1]], o["activation"])
+            other = values[op.inputs[1]] if op.inputs[1] in values else const(op.inputs[1])
+            y = _activate(x + other, o["activation"])
         elif op.kind == "RELU":
             y = F.relu(x)
         elif op.kind == "PAD":
@@ -184,12 +193,18 @@ def run_reference(graph, image):
             y = x.mean(dim=(2, 3))
         elif op.kind == "FULLY_CONNECTED":
             bias = const(op.inputs[2]) if len(op.inputs) > 2 and op.inputs[2] >= 0 else None
+            if x.dim() == 4:  # flattened in the file's N x H x W x C order
+                x = x.permute(0, 2, 3, 1)
             y = _activate(F.linear(x.reshape(x.shape[0], -1), const(op.inputs[1]), bias), o.get("activation", Act.NONE))
         elif op.kind == "SOFTMAX":
             y = torch.softmax(x, dim=-1)
         elif op.kind == "CONCATENATION":
-            if any(values[i].dim() != 3 for i in op.inputs):
-                raise ValueError("CONCATENATION of image tensors is not run")
-            y = torch.cat([values[i] for i in op.inputs], dim=o["axis"])
+            parts = [values[i] for i in op.inputs]
+            if all(p.dim() == 3 for p in parts):
+                y = torch.cat(parts, dim=o["axis"])
+            elif all(p.dim() == 4 for p in parts):  # image tensors are held N x C x H x W
+                y = torch.cat(parts, dim=[0, 2, 3, 1][o["axis"] % 4])
+            else:
+                raise ValueError("CONCATENATION of mixed ranks is not run")
         values[op.outputs[0]] = y
-    return [values[i].numpy() for i in graph.outputs]
+    return values

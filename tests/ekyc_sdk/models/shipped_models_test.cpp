@@ -174,9 +174,9 @@ TEST_F(ShippedModels, CardClassifierIsRightOnGeneratedCardsOfEveryClass) {
 // All eight test faces, twice clean and once with each occlusion, judged as the liveness
 // screen judges them (detector on the crop, classifier, size rule) and by the classifier
 // alone (a covered face the detector misses is rejected by the screen whatever the
-// classifier says). The goals are 0.9 of clean faces VALID and 0.9 of covered ones not (29
-// of these 32); the shipped model does not meet the covered goal here (28 judged, 27
-// classified; its model card), so these bars hold it where it is: 14 of 16 and 27 of 32.
+// classifier says). The goals: 0.9 of clean faces VALID (15 of these 16) and 0.9 of covered
+// ones not (29 of these 32). The screen's clean bar is one lower: the detector misses one
+// small tracking.js face (face_VALID_6b) besides the classifier's one clean miss.
 TEST_F(ShippedModels, LivenessPassesHeldOutCleanFacesAndRejectsCoveredOnes) {
   Detector detector;
   FaceLiveness liveness;
@@ -215,17 +215,15 @@ TEST_F(ShippedModels, LivenessPassesHeldOutCleanFacesAndRejectsCoveredOnes) {
   ASSERT_EQ(samples[1], 2 * kTestFaces);
   ASSERT_EQ(samples[0], 4 * kTestFaces);
   EXPECT_GE(judgedRight[1], 14) << misses;
-  EXPECT_GE(judgedRight[0], 27) << misses;
-  EXPECT_GE(classifiedRight[1], 14) << misses;
-  EXPECT_GE(classifiedRight[0], 27) << misses;
+  EXPECT_GE(judgedRight[0], 29) << misses;
+  EXPECT_GE(classifiedRight[1], 15) << misses;
+  EXPECT_GE(classifiedRight[0], 29) << misses;
 }
 
 TEST_F(ShippedModels, LivenessTellsACleanFaceFromTheSameFaceCovered) {
   FaceLiveness liveness;
   waitLoaded(liveness);
-  // face_hand.ppm is left out: the shipped model takes that test person's drawn hand for a
-  // clean face (its model card lists it among the misses).
-  const std::pair<const char*, int> cases[] = {{"face_clean.ppm", 0}, {"face_mask.ppm", 2}};
+  const std::pair<const char*, int> cases[] = {{"face_clean.ppm", 0}, {"face_hand.ppm", 1}, {"face_mask.ppm", 2}};
   for (const auto& [file, expected] : cases) {
     const auto scores = liveness.predict(testing::readPpm(kSamples / file));
     ASSERT_TRUE(scores);
