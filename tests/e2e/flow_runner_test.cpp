@@ -564,8 +564,11 @@ TEST_P(FlowRunnerFaultTest, EachEndpointFailsOnceAndTheApplicantIsShownWhatTheMo
     }
     const std::string shown = (*first)["reaction"].dump();
     std::printf("FAULT %s %s: %s\n", fault.name, endpoint.path, shown.c_str());
+    // A 500 that came before an upload was read reaches the module as a closed connection (see
+    // case 2 above): the applicant is then shown what a transport failure shows.
+    const bool closedBeforeItsReply = kindIndex == 2 && first->contains("error");
     if (const char* wanted = endpoint.reaction[kindIndex]) {
-      if (*wanted) {
+      if (*wanted && !closedBeforeItsReply) {
         EXPECT_NE(shown.find(wanted), std::string::npos) << shown;
       }
     } else {
