@@ -55,6 +55,10 @@ static void* film(void* argument) {
   const size_t chroma_size = (size_t)kRowStride * (kHeight / 2);
   uint8_t* luma = malloc(luma_size);
   uint8_t* chroma = malloc(chroma_size);
+  /* A phone's camera takes a moment to open; answering at once would leave no time in which
+   * the module could release it mid-open, which the conformance run checks. */
+  struct timespec opening = {0, 200 * 1000 * 1000};
+  nanosleep(&opening, NULL);
   ekyc_camera_opened(run->stream, kWidth, kHeight);
   for (int index = 0; !atomic_load(&run->stop); ++index) {
     for (int row = 0; row < kHeight; ++row) memset(luma + (size_t)row * kRowStride, (row + index) & 0xFF, kRowStride);

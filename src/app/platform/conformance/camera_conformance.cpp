@@ -200,6 +200,11 @@ void recordsAPlayableMp4(Case& c) {
   Collector collected;
   controller->startImageStream(collected.consumer());  // the liveness screen streams while recording
   awaitBounded(controller->prepareForVideoRecording(), c.options.stepTimeoutMs, "prepareForVideoRecording");
+  // The file spans the recording from its start to its stop, which happen somewhere inside
+  // those two calls, and on a busy machine the calls themselves take a while: the file must
+  // last at least the time between the calls and at most the time around them.
+  QElapsedTimer around;
+  around.start();
   awaitBounded(controller->startVideoRecording(), c.options.stepTimeoutMs, "startVideoRecording");
   QElapsedTimer recorded;
   recorded.start();
@@ -209,6 +214,7 @@ void recordsAPlayableMp4(Case& c) {
   pumpFor(c.options.recordingMs);
   const double wallSeconds = recorded.elapsed() / 1000.0;
   const QString path = awaitBounded(controller->stopVideoRecording(), c.options.stepTimeoutMs, "stopVideoRecording");
+  const double outerSeconds = around.elapsed() / 1000.0;
   c.checks.expect(!controller->isRecordingVideo(), "still recording after stopVideoRecording");
   c.checks.expect(!collected.frames.empty(), "the stream gave no frames while recording");
   c.checks.expect(QFileInfo(path).absolutePath() == QFileInfo(RecordingFolder::path()).absoluteFilePath(),
@@ -222,14 +228,15 @@ void recordsAPlayableMp4(Case& c) {
     c.checks.expect(video.audioStreams == 0, "the video has sound");
     c.checks.expect(video.frames > 0, "the video has no frames");
     const double framePeriod = video.frames > 0 && video.seconds > 0 ? video.seconds / video.frames : 0;
-    const double allowed = wallSeconds * c.options.recordingTolerance + framePeriod;
-    char detail[128];
-    std::snprintf(detail, sizeof detail, "%.3f s video for %.3f s recorded, %d frames, %s", video.seconds, wallSeconds,
-                  video.frames, qPrintable(video.codec));
+    const double shortest = wallSeconds * (1 - c.options.recordingTolerance) - framePeriod;
+    const double longest = outerSeconds * (1 + c.options.recordingTolerance) + framePeriod;
+    char detail[160];
+    std::snprintf(detail, sizeof detail, "%.3f s video for %.3f s recorded (%.3f s with the start and stop calls), %d frames, %s",
+                  video.seconds, wallSeconds, outerSeconds, video.frames, qPrintable(video.codec));
     c.result.detail = detail;
-    c.checks.expect(std::abs(video.seconds - wallSeconds) <= allowed,
+    c.checks.expect(video.seconds >= shortest && video.seconds <= longest,
                     std::string(detail) + ": more than " + std::to_string(int(c.options.recordingTolerance * 100)) +
-                        " % apart");
+                        " % outside those times");
     if (auto frames = c.target.framesRecorded()) {
       c.checks.expect(video.frames == *frames, "the file has " + std::to_string(video.frames) + " frames, the camera recorded " +
                                                    std::to_string(*frames));

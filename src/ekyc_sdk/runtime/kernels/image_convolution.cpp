@@ -37,9 +37,11 @@ struct Convolution {
 };
 
 // Output pixels [x, x + P) of row oy, all G groups, when every tap of their windows lies
-// inside the image columns (rows are cut to [ky0, ky1) by the caller).
-template <int G, int P, int C>
+// inside the image columns (rows are cut to [ky0, ky1) by the caller). W is the window's
+// width when known at compile time (the usual 3 and 5, so the taps unroll), else 0.
+template <int G, int P, int C, int W>
 void interiorPixels(const Convolution& d, int oy, int x, int ky0, int ky1) {
+  const int filterW = W != 0 ? W : d.filterW;
   __m256 acc[P][G];
 #pragma GCC unroll 8
   for (int g = 0; g < G; ++g) {
@@ -54,8 +56,9 @@ void interiorPixels(const Convolution& d, int oy, int x, int ky0, int ky1) {
   for (int ky = ky0; ky < ky1; ++ky) {
     const int iy = oy * d.strideH - d.padTop + ky;
     const float* inRow = d.input + static_cast<std::size_t>(iy) * rowFloats;
-    const float* wRow = d.weights.data() + static_cast<std::size_t>(ky) * d.filterW * tapFloats;
-    for (int kx = 0; kx < d.filterW; ++kx) {
+    const float* wRow = d.weights.data() + static_cast<std::size_t>(ky) * filterW * tapFloats;
+#pragma GCC unroll 7
+    for (int kx = 0; kx < filterW; ++kx) {
       const float* in = inRow + static_cast<std::size_t>(ix0 + kx) * C;
       const float* w = wRow + static_cast<std::size_t>(kx) * tapFloats;
 #pragma GCC unroll 4
@@ -116,7 +119,7 @@ constexpr int pixelsPerStep() {
   return G == 1 ? 8 : G == 2 ? 6 : G == 3 ? 4 : 3;
 }
 
-template <int G, int C>
+template <int G, int C, int W>
 void outputRow(const Convolution& d, int oy) {
   constexpr int P = pixelsPerStep<G>();
   const int ky0 = std::max(0, d.padTop - oy * d.strideH);
@@ -127,26 +130,48 @@ void outputRow(const Convolution& d, int oy) {
   const int last = reach < 0 ? first : std::max(first, std::min(d.outW, reach / d.strideW + 1));
   int x = 0;
   for (; x < first; ++x) borderPixel<G>(d, oy, x, ky0, ky1);
-  for (; x + P <= last; x += P) interiorPixels<G, P, C>(d, oy, x, ky0, ky1);
+  for (; x + P <= last; x += P) interiorPixels<G, P, C, W>(d, oy, x, ky0, ky1);
   // What is left in pairs: one pixel alone has too few accumulators to hide the FMA latency.
-  for (; x + 2 <= last; x += 2) interiorPixels<G, 2, C>(d, oy, x, ky0, ky1);
-  for (; x < last; ++x) interiorPixels<G, 1, C>(d, oy, x, ky0, ky1);
+  for (; x + 2 <= last; x += 2) interiorPixels<G, 2, C, W>(d, oy, x, ky0, ky1);
+  for (; x < last; ++x) interiorPixels<G, 1, C, W>(d, oy, x, ky0, ky1);
   for (; x < d.outW; ++x) borderPixel<G>(d, oy, x, ky0, ky1);
 }
 
 #pragma GCC pop_options
 
+using Row = void (*)(const Convolution&, int);
+
+template <int G, int C>
+Row rowForWidth(int width) {
+  return width == 1 ? outputRow<G, C, 3> : width == 2 ? outputRow<G, C, 5> : outputRow<G, C, 0>;
+}
+
+template <int G>
+Row rowForChannels(int channels, int width) {
+  switch (channels) {
+    case 1: return rowForWidth<G, 1>(width);
+    case 2: return rowForWidth<G, 2>(width);
+    case 3: return rowForWidth<G, 3>(width);
+    default: return rowForWidth<G, 4>(width);
+  }
+}
+
+Row rowFor(int groups, int channels, int width) {
+  switch (groups) {
+    case 1: return rowForChannels<1>(channels, width);
+    case 2: return rowForChannels<2>(channels, width);
+    case 3: return rowForChannels<3>(channels, width);
+    default: return rowForChannels<4>(channels, width);
+  }
+}
+
 class ImageConvolution : public Kernel {
  public:
   ImageConvolution(Convolution conv, pthreadpool_t threadpool) : _conv(std::move(conv)), _threadpool(threadpool) {
-    // Groups and input channels as template arguments, so the innermost loops unroll.
-    using Row = void (*)(const Convolution&, int);
-    static constexpr Row rows[kMaxGroups][kMaxInChannels] = {
-        {outputRow<1, 1>, outputRow<1, 2>, outputRow<1, 3>, outputRow<1, 4>},
-        {outputRow<2, 1>, outputRow<2, 2>, outputRow<2, 3>, outputRow<2, 4>},
-        {outputRow<3, 1>, outputRow<3, 2>, outputRow<3, 3>, outputRow<3, 4>},
-        {outputRow<4, 1>, outputRow<4, 2>, outputRow<4, 3>, outputRow<4, 4>}};
-    _row = rows[_conv.outC / kLanes - 1][_conv.inC - 1];
+    // Groups, input channels and the usual window widths as template arguments, so the
+    // innermost loops unroll.
+    const int width = _conv.filterW == 3 ? 1 : _conv.filterW == 5 ? 2 : 0;
+    _row = rowFor(_conv.outC / kLanes, _conv.inC, width);
   }
 
   void run() override {

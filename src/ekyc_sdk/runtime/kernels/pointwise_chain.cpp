@@ -336,11 +336,7 @@ class PointwiseChain : public Kernel {
     // Narrow grids run several rows per 1 x 1 pass, so that each weight loaded serves
     // enough pixels.
     _bandRows = std::clamp((kBandPixels + _chain.width - 1) / _chain.width, 1, _chain.height);
-    if (_chain.pooledResidual) {
-      _pooled.assign(static_cast<std::size_t>(_tasks) * static_cast<std::size_t>(_bandRows) *
-                         static_cast<std::size_t>(_chain.width) * static_cast<std::size_t>(_chain.inChannels) + kLanes,
-                     0.0F);
-    }
+    if (_chain.pooledResidual) _pooled.assign(static_cast<std::size_t>(_tasks) * pooledPerTask(), 0.0F);
     if (_chain.depthwise) {
       _rows.assign(static_cast<std::size_t>(_tasks) * static_cast<std::size_t>(_bandRows) *
                        static_cast<std::size_t>(_chain.width) * static_cast<std::size_t>(_chain.rowStride) + kLanes,
@@ -381,13 +377,20 @@ class PointwiseChain : public Kernel {
       const float* residual = in;
       if (d.pooledResidual) {
         const std::size_t pooledRow = static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.inChannels);
-        float* pooled = _pooled.data() + task * static_cast<std::size_t>(_bandRows) * pooledRow;
+        float* pooled = _pooled.data() + task * pooledPerTask();
         for (int r = y; r < bandEnd; ++r) maxPoolRow(d, r, pooled + static_cast<std::size_t>(r - y) * pooledRow);
         residual = pooled;
       }
       pointwiseBand(d, d.depthwise ? rows : in, residual, d.output + static_cast<std::size_t>(y) * outRow,
                     (bandEnd - y) * d.width);
     }
+  }
+
+  // A task's band of pooled rows, and slack after it: the residual's 8-lane loads of a short
+  // last group reach past the band's end, and must not reach into the next task's.
+  std::size_t pooledPerTask() const {
+    return static_cast<std::size_t>(_bandRows) * static_cast<std::size_t>(_chain.width) *
+               static_cast<std::size_t>(_chain.inChannels) + kLanes;
   }
 
   Chain _chain;
