@@ -1,6 +1,8 @@
 // The benchmarks' entry: the usual console table, then each model's achieved GFLOP/s beside
 // the core's peak and the ratios the library's speed goals are stated in, from the same
-// run (medians where --benchmark_repetitions is set). --per_op profiles kernel by kernel.
+// run (medians where --benchmark_repetitions is set). --per_op profiles kernel by kernel;
+// --serve=MODEL times batches on request (benchmarks/litert/compare.mjs drives it).
+#include "batch_server.h"
 #include "bench_inputs.h"
 #include "core_peak.h"
 #include "ekyc_sdk/runtime/model.h"
@@ -92,6 +94,7 @@ int main(int argc, char** argv) {
       ekyc_sdk::bench::printOperatorProfiles(arg.size() > 9 ? std::stoi(arg.substr(9)) : 300);
       return 0;
     }
+    if (arg.rfind("--serve=", 0) == 0) return ekyc_sdk::bench::serveBatches(arg.substr(8));
     if (arg.rfind("--benchmark_format=", 0) == 0 && arg != "--benchmark_format=console") console = false;
   }
   benchmark::Initialize(&argc, argv);

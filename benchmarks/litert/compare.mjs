@@ -1,14 +1,24 @@
 // Ours against LiteRT.js on the shipped .tflite files, one thread each, on one pinned core,
-// interleaved over several rounds; prints the ratios (ours / LiteRT.js) beside the goals.
-// Each side is timed as ten batches of about 0.1 s: the headline (and the exit status) is
-// the median batch, over the rounds' medians; the fastest batch of each side is printed
-// beside it, the figure a noisy shared machine disturbs least.
-//   node benchmarks/litert/compare.mjs [--build build/release] [--rounds 3] [--core N]
+// over several rounds; prints the ratios (ours / LiteRT.js) beside the goals.
+//   node benchmarks/litert/compare.mjs [--build build/release] [--rounds 3] [--core N] [--pairs 20]
+// Both sides run in long-lived processes pinned to the same core, kept warm (ours: the
+// benchmark binary's --serve=MODEL; the peer: peer.mjs's serve mode after 300 warm-up runs),
+// and time batches on request, one side at a time.
+// The verdict (and the exit status): the median, over all rounds, of PAIR ratios. A pair is
+// one batch of ours and one of the peer's of about 25 ms each, taken back to back (which
+// goes first alternates), and its ratio is ours / the peer's per-run time. Both halves of a
+// pair meet the same machine, so the vCPU's own drift (seconds long, up to 2x here, on a
+// quiet core) cancels out of each ratio instead of landing on one side.
+// Printed beside it, not the verdict: the earlier statistic, each side's ten consecutive
+// batches of about 0.1 s (ours then the peer's, or the other way round), ratio of the two
+// medians (over the rounds, the median of each side's round medians), whose halves are
+// taken a second or more apart; and each side's fastest 0.1 s batch.
 // The peer (npm @litertjs/core, pinned below) is installed into the build folder on the
 // first run; the build and the tests never fetch it.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
+import readline from 'node:readline';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -19,10 +29,11 @@ const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, arg, i, all
   arg.startsWith('--') ? [...pairs, [arg.slice(2), all[i + 1]]] : pairs, []));
 const build = path.resolve(root, args.build ?? 'build/release');
 const rounds = Number(args.rounds ?? 3);
+const pairs = Number(args.pairs ?? 20);
 // The last core this process may run on, unless told.
 const core = args.core ?? String(os.availableParallelism() - 1);
-const ours = path.join(build, 'benchmarks/ekyc_sdk/ekyc_sdk_benchmarks');
-if (!fs.existsSync(ours)) throw new Error(`${ours} is missing: build the release preset first`);
+const oursBinary = path.join(build, 'benchmarks/ekyc_sdk/ekyc_sdk_benchmarks');
+if (!fs.existsSync(oursBinary)) throw new Error(`${oursBinary} is missing: build the release preset first`);
 
 const peerDir = path.join(build, 'litert-peer');
 const installed = path.join(peerDir, 'node_modules/@litertjs/core/package.json');
@@ -45,63 +56,97 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 };
 
-function timeOurs(model) {
-  const out = execFileSync('taskset', ['-c', core, ours, `--benchmark_filter=^BM_Invoke/${model.name}/threads:1$`,
-                                       '--benchmark_min_time=0.1', '--benchmark_repetitions=10',
-                                       '--benchmark_format=json'],
-                           { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
-  // The repetitions themselves, as the peer's batches (the benchmark reports milliseconds).
-  const batches = JSON.parse(out).benchmarks.filter((b) => b.run_type === 'iteration');
-  const wall = batches.map((b) => b.real_time);
-  const cpu = batches.map((b) => b.cpu_time);
-  return { ms: median(wall), cpuMs: median(cpu), minMs: Math.min(...wall), minCpuMs: Math.min(...cpu) };
+// A long-lived timing process: send a run count, get one JSON line back per batch.
+function server(command, commandArgs) {
+  const child = spawn('taskset', ['-c', core, command, ...commandArgs], { stdio: ['pipe', 'pipe', 'ignore'] });
+  const waiting = [];
+  const lines = readline.createInterface({ input: child.stdout });
+  lines.on('line', (line) => { if (line.startsWith('{')) waiting.shift()?.resolve(JSON.parse(line)); });
+  child.on('exit', (code) => { for (const w of waiting.splice(0)) w.reject(new Error(`${command} exited (${code})`)); });
+  return {
+    batch(runs) {
+      return new Promise((resolve, reject) => { waiting.push({ resolve, reject }); child.stdin.write(`${runs}\n`); });
+    },
+    close() { child.stdin.end(); },
+  };
 }
 
-function timePeer(model) {
-  const out = execFileSync('taskset', ['-c', core, process.execPath, '--experimental-wasm-relaxed-simd',
-                                       path.join(here, 'peer.mjs'), peerDir, path.join(root, 'assets/models', model.file),
-                                       '300', '1'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
-  const { ms, cpuMs, minMs, minCpuMs } = JSON.parse(out.trim().split('\n').pop());
-  return { ms, cpuMs, minMs, minCpuMs };
+// Runs per batch for about `ms` milliseconds, from a trial batch.
+async function runsFor(side, ms) {
+  const trial = await side.batch(20);
+  return Math.max(1, Math.round(ms / trial.ms));
 }
 
-console.log(`core ${core}, ${rounds} rounds, ours and LiteRT.js ${PEER_VERSION} alternating, 1 thread each`);
-const results = models.map((model) => ({ ...model, ours: [], peer: [], oursCpu: [], peerCpu: [], oursMin: [], peerMin: [] }));
+console.log(`core ${core}, ${rounds} rounds of ${pairs} pairs, ours and LiteRT.js ${PEER_VERSION}, 1 thread each`);
+const results = [];
+for (const model of models) {
+  const ours = server(oursBinary, [`--serve=${model.name}`]);
+  const peer = server(process.execPath, ['--experimental-wasm-relaxed-simd', path.join(here, 'peer.mjs'), peerDir,
+                                         path.join(root, 'assets/models', model.file), '300', 'serve']);
+  await ours.batch(await runsFor(ours, 300));  // warm-up, as the peer's 300 runs
+  const sides = { ours, peer };
+  const pairRuns = { ours: await runsFor(ours, 25), peer: await runsFor(peer, 25) };
+  const blockRuns = { ours: await runsFor(ours, 100), peer: await runsFor(peer, 100) };
+  results.push({ ...model, sides, pairRuns, blockRuns, pairs: [], cpuPairs: [], roundPairs: [],
+                 blocks: { ours: [], peer: [] }, fastest: { ours: Infinity, peer: Infinity } });
+}
+
 for (let round = 1; round <= rounds; ++round) {
-  for (const result of results) {
-    // Alternate which goes first, so neither always meets a warmer or cooler core.
+  for (const r of results) {
+    // The earlier statistic: ten batches of one side, then ten of the other.
     const order = round % 2 ? ['ours', 'peer'] : ['peer', 'ours'];
+    const medians = {};
     for (const who of order) {
-      const { ms, cpuMs, minMs } = who === 'ours' ? timeOurs(result) : timePeer(result);
-      result[who].push(ms);
-      result[`${who}Cpu`].push(cpuMs);
-      result[`${who}Min`].push(minMs);
+      const batches = [];
+      for (let b = 0; b < 10; ++b) batches.push((await r.sides[who].batch(r.blockRuns[who])).ms);
+      medians[who] = median(batches);
+      r.blocks[who].push(medians[who]);
+      r.fastest[who] = Math.min(r.fastest[who], ...batches);
     }
-    const r = result.ours.length - 1;
-    console.log(`  round ${round} ${result.name.padEnd(20)} ours ${result.ours[r].toFixed(3)} ms  ` +
-                `LiteRT.js ${result.peer[r].toFixed(3)} ms  ratio ${(result.ours[r] / result.peer[r]).toFixed(3)}  ` +
-                `(processor time ${result.oursCpu[r].toFixed(3)} / ${result.peerCpu[r].toFixed(3)} ms, ` +
-                `ratio ${(result.oursCpu[r] / result.peerCpu[r]).toFixed(3)}; fastest batches ` +
-                `${result.oursMin[r].toFixed(3)} / ${result.peerMin[r].toFixed(3)} ms, ratio ${(result.oursMin[r] / result.peerMin[r]).toFixed(3)})`);
+    // The verdict's pairs.
+    const ratios = [];
+    for (let p = 0; p < pairs; ++p) {
+      const first = (p + round) % 2 ? 'ours' : 'peer';
+      const second = first === 'ours' ? 'peer' : 'ours';
+      const a = await r.sides[first].batch(r.pairRuns[first]);
+      const b = await r.sides[second].batch(r.pairRuns[second]);
+      const [o, q] = first === 'ours' ? [a, b] : [b, a];
+      ratios.push(o.ms / q.ms);
+      r.cpuPairs.push(o.cpuMs / q.cpuMs);
+    }
+    r.pairs.push(...ratios);
+    r.roundPairs.push(median(ratios));
+    console.log(`  round ${round} ${r.name.padEnd(20)} pairs: median ratio ${median(ratios).toFixed(3)} ` +
+                `(range ${Math.min(...ratios).toFixed(3)}-${Math.max(...ratios).toFixed(3)}); ` +
+                `ten batches each: ours ${medians.ours.toFixed(3)} ms, LiteRT.js ${medians.peer.toFixed(3)} ms, ` +
+                `ratio ${(medians.ours / medians.peer).toFixed(3)}`);
   }
 }
-// The headline is wall time; processor time is beside it because on a shared machine a
-// run that loses its core for a while inflates wall time only.
-console.log('\nmedians over the rounds of each side\'s median batch (wall time; processor time in brackets);');
-console.log('"fastest": the fastest batch of each side over all rounds, wall time (not the verdict)');
-console.log('| model | ours (ms) | LiteRT.js (ms) | ratio | per-round ratios | fastest: ours / LiteRT.js = ratio | goal |');
+for (const r of results) {
+  r.sides.ours.close();
+  r.sides.peer.close();
+}
+
+const quartiles = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return [sorted[Math.floor((sorted.length - 1) / 4)], sorted[Math.ceil(3 * (sorted.length - 1) / 4)]];
+};
+console.log(`\nverdict: median of all ${rounds * pairs} pair ratios (wall time; processor time beside it);`);
+console.log('"ten batches": median of each side\'s round medians, ratio (the earlier statistic, not the verdict);');
+console.log('"fastest": each side\'s fastest 0.1 s batch over all rounds (not the verdict)');
+console.log('| model | pair ratio (processor time) | quartiles | per-round pair medians | ten batches: ours / LiteRT.js ms = ratio | fastest: ours / LiteRT.js ms = ratio | goal |');
 console.log('|---|---|---|---|---|---|---|');
 let met = true;
-const fastest = (values) => Math.min(...values);
 for (const r of results) {
-  const ratio = median(r.ours) / median(r.peer);
-  const cpuRatio = median(r.oursCpu) / median(r.peerCpu);
-  const perRound = r.ours.map((o, i) => (o / r.peer[i]).toFixed(3)).join(', ');
-  const ok = ratio <= r.goal;
+  const verdict = median(r.pairs);
+  const ok = verdict <= r.goal;
   met &&= ok;
-  console.log(`| ${r.name} | ${median(r.ours).toFixed(3)} (${median(r.oursCpu).toFixed(3)}) | ` +
-              `${median(r.peer).toFixed(3)} (${median(r.peerCpu).toFixed(3)}) | ${ratio.toFixed(3)} (${cpuRatio.toFixed(3)}) | ` +
-              `${perRound} | ${fastest(r.oursMin).toFixed(3)} / ${fastest(r.peerMin).toFixed(3)} = ` +
-              `${(fastest(r.oursMin) / fastest(r.peerMin)).toFixed(3)} | ≤ ${r.goal} ${ok ? 'met' : 'NOT met'} |`);
+  const [q1, q3] = quartiles(r.pairs);
+  const oursMs = median(r.blocks.ours);
+  const peerMs = median(r.blocks.peer);
+  console.log(`| ${r.name} | ${verdict.toFixed(3)} (${median(r.cpuPairs).toFixed(3)}) | ${q1.toFixed(3)}-${q3.toFixed(3)} | ` +
+              `${r.roundPairs.map((v) => v.toFixed(3)).join(', ')} | ${oursMs.toFixed(3)} / ${peerMs.toFixed(3)} = ` +
+              `${(oursMs / peerMs).toFixed(3)} | ${r.fastest.ours.toFixed(3)} / ${r.fastest.peer.toFixed(3)} = ` +
+              `${(r.fastest.ours / r.fastest.peer).toFixed(3)} | ≤ ${r.goal} ${ok ? 'met' : 'NOT met'} |`);
 }
 process.exitCode = met ? 0 : 1;

@@ -3,6 +3,9 @@
 // Prints one JSON line: the median milliseconds per run over ten batches of about 0.1 s, in
 // wall time and in the process's processor time (which a busy machine's other work does not
 // inflate), and the fastest batch's.
+// With `serve` in place of SECONDS it stays warm and times batches on request instead: a
+// count per line on standard input, one JSON line back per batch ({"runs", "ms", "cpuMs"},
+// per run), as the benchmark binary's --serve=MODEL does for ours.
 import fs from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
@@ -38,18 +41,33 @@ async function once() {
   for (const output of outputs) output.delete();
 }
 for (let i = 0; i < warmup; ++i) await once();
+
+async function batch(runs) {
+  const start = performance.now();
+  const used = process.cpuUsage();
+  for (let i = 0; i < runs; ++i) await once();
+  const spent = process.cpuUsage(used);
+  return { ms: (performance.now() - start) / runs, cpuMs: (spent.user + spent.system) / 1000 / runs };
+}
+
+if (secondsArg === 'serve') {
+  const readline = await import('node:readline');
+  for await (const line of readline.createInterface({ input: process.stdin })) {
+    const runs = Math.min(Math.max(Math.trunc(Number(line)) || 1, 1), 1000000);
+    print(JSON.stringify({ runs, ...(await batch(runs)) }));
+  }
+  input.delete();
+  process.exit(0);
+}
 // Batches of about a tenth of the time each; the median batch is the figure.
 let perBatch = 1;
 for (let start = performance.now(); performance.now() - start < seconds * 100; ++perBatch) await once();
 const wall = [];
 const cpu = [];
 for (let b = 0; b < 10; ++b) {
-  const start = performance.now();
-  const used = process.cpuUsage();
-  for (let i = 0; i < perBatch; ++i) await once();
-  const spent = process.cpuUsage(used);
-  wall.push((performance.now() - start) / perBatch);
-  cpu.push((spent.user + spent.system) / 1000 / perBatch);
+  const { ms, cpuMs } = await batch(perBatch);
+  wall.push(ms);
+  cpu.push(cpuMs);
 }
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);

@@ -364,6 +364,16 @@ INSTANTIATE_TEST_SUITE_P(
                                            {1, 6, 7, 24}, testing::conv2dOptions(Padding_SAME, 2, 2));
                      return g.finish({g.op(tfl::BuiltinOperator_RELU, {conv}, {1, 6, 7, 24})});
                    }},
+        // The card classifier's 3 x 3 stride 2 on a row wide enough for whole register
+        // blocks of pixels, then a pair and the border column.
+        OracleCase{"image_convolution_3x3_stride2_wide_rows",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 7, 30, 3});
+                     return g.finish({g.op(tfl::BuiltinOperator_CONV_2D, {in, g.weights({16, 3, 3, 3}), g.weights({16})},
+                                           {1, 4, 15, 16},
+                                           testing::conv2dOptions(Padding_SAME, 2, 2, ActivationFunctionType_RELU6))});
+                   }},
         OracleCase{"image_convolution_valid_one_channel",
                    [] {
                      Graph g;

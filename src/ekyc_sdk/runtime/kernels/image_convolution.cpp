@@ -37,11 +37,24 @@ struct Convolution {
 };
 
 // Output pixels [x, x + P) of row oy, all G groups, when every tap of their windows lies
-// inside the image columns (rows are cut to [ky0, ky1) by the caller). W is the window's
-// width when known at compile time (the usual 3 and 5, so the taps unroll), else 0.
-template <int G, int P, int C, int W>
+// inside the image columns (rows are cut to [ky0, ky1) by the caller). W and S are the
+// window's width and the stride when known at compile time (the usual 3 and 5 at stride 2),
+// else 0: then every tap's address within a window row is a fixed offset from the row's
+// start, so the loop carries no address arithmetic between its FMAs.
+// One value to all lanes, loaded afresh where it is used: neighbouring windows share
+// inputs, and a compiler that keeps each shared value for later spills the accumulators'
+// registers for them.
+__attribute__((always_inline)) inline __m256 broadcastLoad(const float* value) {
+  __m256 v;
+  asm volatile("vbroadcastss %1, %0" : "=x"(v) : "m"(*value));
+  return v;
+}
+
+template <int G, int P, int C, int W, int S>
 void interiorPixels(const Convolution& d, int oy, int x, int ky0, int ky1) {
+  constexpr int outC = G * kLanes;
   const int filterW = W != 0 ? W : d.filterW;
+  const int strideW = S != 0 ? S : d.strideW;
   __m256 acc[P][G];
 #pragma GCC unroll 8
   for (int g = 0; g < G; ++g) {
@@ -49,26 +62,26 @@ void interiorPixels(const Convolution& d, int oy, int x, int ky0, int ky1) {
 #pragma GCC unroll 8
     for (int p = 0; p < P; ++p) acc[p][g] = b;
   }
-  const int ix0 = x * d.strideW - d.padLeft;
+  const int ix0 = x * strideW - d.padLeft;
   const auto rowFloats = static_cast<std::size_t>(d.inW) * C;
-  const auto tapFloats = static_cast<std::size_t>(C) * d.outC;
-  const auto pixelStep = static_cast<std::size_t>(d.strideW) * C;
+  constexpr auto tapFloats = static_cast<std::size_t>(C) * outC;
+  const auto pixelStep = static_cast<std::size_t>(strideW) * C;
   for (int ky = ky0; ky < ky1; ++ky) {
     const int iy = oy * d.strideH - d.padTop + ky;
-    const float* inRow = d.input + static_cast<std::size_t>(iy) * rowFloats;
+    const float* inRow = d.input + static_cast<std::size_t>(iy) * rowFloats + static_cast<std::size_t>(ix0) * C;
     const float* wRow = d.weights.data() + static_cast<std::size_t>(ky) * filterW * tapFloats;
 #pragma GCC unroll 7
     for (int kx = 0; kx < filterW; ++kx) {
-      const float* in = inRow + static_cast<std::size_t>(ix0 + kx) * C;
+      const float* in = inRow + static_cast<std::size_t>(kx) * C;
       const float* w = wRow + static_cast<std::size_t>(kx) * tapFloats;
 #pragma GCC unroll 4
       for (int c = 0; c < C; ++c) {
         __m256 wv[G];
 #pragma GCC unroll 8
-        for (int g = 0; g < G; ++g) wv[g] = _mm256_loadu_ps(w + static_cast<std::size_t>(c) * d.outC + g * kLanes);
+        for (int g = 0; g < G; ++g) wv[g] = _mm256_loadu_ps(w + static_cast<std::size_t>(c) * outC + g * kLanes);
 #pragma GCC unroll 8
         for (int p = 0; p < P; ++p) {
-          const __m256 v = _mm256_broadcast_ss(in + static_cast<std::size_t>(p) * pixelStep + c);
+          const __m256 v = broadcastLoad(in + static_cast<std::size_t>(p) * pixelStep + c);
 #pragma GCC unroll 8
           for (int g = 0; g < G; ++g) acc[p][g] = _mm256_fmadd_ps(v, wv[g], acc[p][g]);
         }
@@ -77,10 +90,12 @@ void interiorPixels(const Convolution& d, int oy, int x, int ky0, int ky1) {
   }
   const __m256 low = _mm256_set1_ps(d.low);
   const __m256 high = _mm256_set1_ps(d.high);
-  float* out = d.output + (static_cast<std::size_t>(oy) * d.outW + x) * d.outC;
+  float* out = d.output + (static_cast<std::size_t>(oy) * d.outW + x) * outC;
+#pragma GCC unroll 8
   for (int p = 0; p < P; ++p) {
+#pragma GCC unroll 8
     for (int g = 0; g < G; ++g) {
-      _mm256_storeu_ps(out + static_cast<std::size_t>(p) * d.outC + g * kLanes,
+      _mm256_storeu_ps(out + static_cast<std::size_t>(p) * outC + g * kLanes,
                        _mm256_min_ps(_mm256_max_ps(acc[p][g], low), high));
     }
   }
@@ -119,7 +134,7 @@ constexpr int pixelsPerStep() {
   return G == 1 ? 8 : G == 2 ? 6 : G == 3 ? 4 : 3;
 }
 
-template <int G, int C, int W>
+template <int G, int C, int W, int S>
 void outputRow(const Convolution& d, int oy) {
   constexpr int P = pixelsPerStep<G>();
   const int ky0 = std::max(0, d.padTop - oy * d.strideH);
@@ -130,10 +145,10 @@ void outputRow(const Convolution& d, int oy) {
   const int last = reach < 0 ? first : std::max(first, std::min(d.outW, reach / d.strideW + 1));
   int x = 0;
   for (; x < first; ++x) borderPixel<G>(d, oy, x, ky0, ky1);
-  for (; x + P <= last; x += P) interiorPixels<G, P, C, W>(d, oy, x, ky0, ky1);
+  for (; x + P <= last; x += P) interiorPixels<G, P, C, W, S>(d, oy, x, ky0, ky1);
   // What is left in pairs: one pixel alone has too few accumulators to hide the FMA latency.
-  for (; x + 2 <= last; x += 2) interiorPixels<G, 2, C, W>(d, oy, x, ky0, ky1);
-  for (; x < last; ++x) interiorPixels<G, 1, C, W>(d, oy, x, ky0, ky1);
+  for (; x + 2 <= last; x += 2) interiorPixels<G, 2, C, W, S>(d, oy, x, ky0, ky1);
+  for (; x < last; ++x) interiorPixels<G, 1, C, W, S>(d, oy, x, ky0, ky1);
   for (; x < d.outW; ++x) borderPixel<G>(d, oy, x, ky0, ky1);
 }
 
@@ -141,9 +156,10 @@ void outputRow(const Convolution& d, int oy) {
 
 using Row = void (*)(const Convolution&, int);
 
+// The usual windows (3 and 5 wide at stride 2) get their own rows; others take the general one.
 template <int G, int C>
 Row rowForWidth(int width) {
-  return width == 1 ? outputRow<G, C, 3> : width == 2 ? outputRow<G, C, 5> : outputRow<G, C, 0>;
+  return width == 1 ? outputRow<G, C, 3, 2> : width == 2 ? outputRow<G, C, 5, 2> : outputRow<G, C, 0, 0>;
 }
 
 template <int G>
@@ -170,7 +186,7 @@ class ImageConvolution : public Kernel {
   ImageConvolution(Convolution conv, pthreadpool_t threadpool) : _conv(std::move(conv)), _threadpool(threadpool) {
     // Groups, input channels and the usual window widths as template arguments, so the
     // innermost loops unroll.
-    const int width = _conv.filterW == 3 ? 1 : _conv.filterW == 5 ? 2 : 0;
+    const int width = _conv.strideW != 2 ? 0 : _conv.filterW == 3 ? 1 : _conv.filterW == 5 ? 2 : 0;
     _row = rowFor(_conv.outC / kLanes, _conv.inC, width);
   }
 
