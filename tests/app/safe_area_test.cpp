@@ -2,6 +2,7 @@
 // the home indicator the host reports, and follow the insets when they change.
 #include "apis/api_helper.h"
 #include "apis/models/response/finish_response_model.h"
+#include "app/screen_routes.h"
 #include "recording_server.h"
 #include "step_one/ekyc_step_one_notifier.h"
 #include "step_three/step_three_routes.h"
@@ -11,8 +12,10 @@
 
 #include <QQuickItem>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -25,19 +28,46 @@ constexpr double kScreenHeight = 844;
 
 struct SafeAreaScreen {
   const char* page;       // the screen's object name
-  const char* firstItem;  // its topmost item
-  const char* scroll;     // what scrolls its content
+  const char* firstItem;  // its topmost control
+  const char* scroll;     // what scrolls its content (null: nothing scrolls, no bottom edge to keep)
   double ownMargin;       // the screen's space above its first item, inside the safe area
+  // Set where the screen's own space already allows for a status bar: the first item then lies
+  // that far below the inset, or at its own space when that is lower.
+  std::optional<double> belowInset = std::nullopt;
+  // What must not move with the inset (the card window the engine crops), and where it lies.
+  const char* fixedItem = nullptr;
+  double fixedTop = 0;
+  // What must begin below the first item whatever the inset (a loader that keeps the back icon
+  // reachable).
+  const char* belowFirst = nullptr;
 };
 
 const SafeAreaScreen kScreens[] = {
+    {route_name::kStepOne, "banner", "stepOne.scroll", 0},
+    {route_name::kOtp, "otp.title", nullptr, 48},
     {"EKycStepTwo", "banner", "stepTwo.scroll", 0},
+    {route_name::kStepThree, "banner", "stepThree.scroll", 0},
+    {route_name::kStepThreeFrontCamera, "camera.back", nullptr, 56, std::nullopt, "camera.window", 210},
+    {route_name::kStepThreeFrontCamera, "camera.title", nullptr, 56},
     {route_name::kStepThreeFrontCameraReview, "review.title", "review.scroll", 48},
+    {route_name::kStepThreeBackCamera, "camera.back", nullptr, 56, std::nullopt, "camera.window", 210},
     {route_name::kStepThreeBackCameraReview, "review.title", "review.scroll", 48},
+    {route_name::kStepThreeLivenessInstruction, "banner", "livenessInstruction.scroll", 0},
+    // The oval overlay covers the whole screen at a fixed place; the close keeps clear of it.
+    {route_name::kStepThreeLiveness, "liveness.close", nullptr, 48, 16, "liveness.overlay", 0},
+    {route_name::kStepFourPointOne, "stepIndicator", "stepFourOne.scroll", 0, std::nullopt, nullptr, 0,
+     "stepFourOne.loader"},
+    {route_name::kStepFourPointTwo, "stepFourTwo.back", "stepFourTwo.scroll", 12, std::nullopt, nullptr, 0,
+     "stepFourTwo.loader"},
+    {route_name::kContract, "contract.title", nullptr, 24},
     {"EKycSuccess", "success.picture", "success.scroll", 24},
     // Not a screen of its own but a layer over step 2: its close must stay reachable.
     {"FeeDetailModal", "feeDetail.close", "feeDetail.scroll", 24},
 };
+
+double expectedTop(const SafeAreaScreen& screen, double inset) {
+  return screen.belowInset ? std::max(screen.ownMargin, inset + *screen.belowInset) : inset + screen.ownMargin;
+}
 
 class SafeAreaTest : public ::testing::Test {
  protected:
@@ -55,7 +85,9 @@ class SafeAreaTest : public ::testing::Test {
   // Opens the screen on top and waits for its first item.
   QQuickItem* open(UiDriver& driver, const SafeAreaScreen& screen) {
     const QString page = QString::fromLatin1(screen.page);
-    if (page == QLatin1String("FeeDetailModal")) {
+    if (page == QLatin1String(route_name::kStepOne)) {
+      // The first screen, already shown.
+    } else if (page == QLatin1String("FeeDetailModal")) {
       driver.navigator().push(makeFeeDetailModalRoute(driver.module().notifiers(), driver.navigator()));
     } else if (page == QLatin1String("EKycSuccess")) {
       // The success event reads the lead once.
@@ -65,14 +97,23 @@ class SafeAreaTest : public ::testing::Test {
                                                        {"path", "p"}, {"requestId", "r"},
                                                        {"data", {{"fullName", "An"}, {"accountNumber", "1"}}}}));
     } else {
-      driver.navigator().pushNamed(page, {{QStringLiteral("lastStep"), QString()}, {QStringLiteral("type"), QString()}});
+      driver.navigator().pushNamed(page, {{QStringLiteral("lastStep"), QString()},
+                                          {QStringLiteral("type"), QString()},
+                                          {QStringLiteral("otpType"), QStringLiteral("OTP_STEP_ONE")},
+                                          {QStringLiteral("leadCode"), QStringLiteral("LEAD-01")}});
     }
     QQuickItem* item = nullptr;
-    driver.waitFor([&] {
-      item = itemOnPage(driver, screen.page, screen.firstItem);
-      return item && item->height() > 0;
-    });
+    driver.waitFor(
+        [&] {
+          item = itemOnPage(driver, screen.page, screen.firstItem);
+          return item && item->height() > 0;
+        },
+        30000);
     return item;
+  }
+
+  static void close(UiDriver& driver, const SafeAreaScreen& screen) {
+    if (QString::fromLatin1(screen.page) != QLatin1String(route_name::kStepOne)) driver.navigator().pop();
   }
 
   static QQuickItem* itemOnPage(UiDriver& driver, const char* page, const char* name) {
@@ -95,14 +136,27 @@ TEST_F(SafeAreaTest, EachScreenStartsBelowTheTopInsetAndEndsAboveTheBottomOne) {
     auto driver = start(insets.top, insets.bottom);
     ASSERT_TRUE(driver);
     for (const SafeAreaScreen& screen : kScreens) {
-      SCOPED_TRACE(std::string(screen.page) + " with a top inset of " + std::to_string(insets.top));
+      SCOPED_TRACE(std::string(screen.page) + " " + screen.firstItem + " with a top inset of " +
+                   std::to_string(insets.top));
       QQuickItem* first = open(*driver, screen);
       ASSERT_TRUE(first);
-      EXPECT_DOUBLE_EQ(sceneTop(first), insets.top + screen.ownMargin);
-      QQuickItem* scroll = itemOnPage(*driver, screen.page, screen.scroll);
-      ASSERT_TRUE(scroll);
-      EXPECT_DOUBLE_EQ(sceneBottom(scroll), kScreenHeight - insets.bottom);
-      driver->navigator().pop();
+      EXPECT_DOUBLE_EQ(sceneTop(first), expectedTop(screen, insets.top));
+      if (screen.scroll) {
+        QQuickItem* scroll = itemOnPage(*driver, screen.page, screen.scroll);
+        ASSERT_TRUE(scroll);
+        EXPECT_DOUBLE_EQ(sceneBottom(scroll), kScreenHeight - insets.bottom);
+      }
+      if (screen.fixedItem) {
+        QQuickItem* fixed = itemOnPage(*driver, screen.page, screen.fixedItem);
+        ASSERT_TRUE(fixed);
+        EXPECT_DOUBLE_EQ(sceneTop(fixed), screen.fixedTop) << screen.fixedItem;
+      }
+      if (screen.belowFirst) {
+        QQuickItem* below = itemOnPage(*driver, screen.page, screen.belowFirst);
+        ASSERT_TRUE(below);
+        EXPECT_GE(sceneTop(below), sceneBottom(first)) << screen.belowFirst;
+      }
+      close(*driver, screen);
     }
   }
 }
@@ -111,7 +165,7 @@ TEST_F(SafeAreaTest, EachScreenStartsBelowTheTopInsetAndEndsAboveTheBottomOne) {
 TEST_F(SafeAreaTest, TheScreensFollowInsetsThatChange) {
   auto driver = start(0, 0);
   ASSERT_TRUE(driver);
-  const SafeAreaScreen& review = kScreens[1];
+  const SafeAreaScreen& review = kScreens[6];
   QQuickItem* title = open(*driver, review);
   ASSERT_TRUE(title);
   EXPECT_DOUBLE_EQ(sceneTop(title), 48);

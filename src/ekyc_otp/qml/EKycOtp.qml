@@ -16,9 +16,10 @@ Rectangle {
         onClicked: page.forceActiveFocus()
     }
 
+    // Below the status bar (or notch).
     Column {
         x: 16
-        y: 48
+        y: safeArea.top + 48
         width: parent.width - 32
         spacing: 20
 

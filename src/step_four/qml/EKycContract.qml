@@ -16,12 +16,14 @@ Rectangle {
         onClicked: page.forceActiveFocus()
     }
 
+    // Below the status bar (or notch).
     Column {
         anchors.horizontalCenter: parent.horizontalCenter
-        y: 24
+        y: safeArea.top + 24
         spacing: 16
 
         Text {
+            objectName: "contract.title"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Thông tin hợp đồng"
             font.family: ekycKit.boldFamily

@@ -15,10 +15,13 @@ Rectangle {
     objectName: "EKycStepFourPointOne"
     color: "white"
 
+    // Inside the safe area: nothing under the status bar or the home indicator.
     Flickable {
         id: flickable
         objectName: "stepFourOne.scroll"
         anchors.fill: parent
+        anchors.topMargin: safeArea.top
+        anchors.bottomMargin: safeArea.bottom
         contentHeight: Math.max(height, content.implicitHeight + 32)
         boundsBehavior: Flickable.StopAtBounds
 
@@ -188,7 +191,7 @@ Rectangle {
         objectName: "stepFourOne.loader"
         visible: page.screenState.overlayShown
         x: 0
-        y: indicator.y + indicator.height + 8
+        y: flickable.y + indicator.y + indicator.height + 8
         width: page.width
         height: page.height - y
         color: "#B3FFFFFF"

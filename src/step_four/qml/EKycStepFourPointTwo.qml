@@ -16,9 +16,10 @@ Rectangle {
     objectName: "EKycStepFourPointTwo"
     color: "white"
 
-    // The app bar: back icon and title.
+    // The app bar (back icon and title) and the form lie inside the safe area.
     Rectangle {
         id: appBar
+        y: safeArea.top
         width: page.width
         height: 52
         color: "white"
@@ -49,9 +50,9 @@ Rectangle {
     Flickable {
         id: flickable
         objectName: "stepFourTwo.scroll"
-        y: appBar.height
+        y: appBar.y + appBar.height
         width: page.width
-        height: page.height - appBar.height
+        height: page.height - y - safeArea.bottom
         contentHeight: Math.max(height, content.implicitHeight + 32)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
@@ -305,7 +306,7 @@ Rectangle {
     Rectangle {
         objectName: "stepFourTwo.loader"
         visible: page.screenState.overlayShown
-        y: appBar.height
+        y: appBar.y + appBar.height
         width: page.width
         height: page.height - y
         color: "#B3FFFFFF"

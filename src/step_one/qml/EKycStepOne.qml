@@ -12,9 +12,13 @@ Rectangle {
     objectName: "EKycStepOne"
     color: "white"
 
+    // Inside the safe area: nothing under the status bar or the home indicator.
     Flickable {
         id: flickable
+        objectName: "stepOne.scroll"
         anchors.fill: parent
+        anchors.topMargin: safeArea.top
+        anchors.bottomMargin: safeArea.bottom
         contentHeight: Math.max(height, content.implicitHeight + 32)
         boundsBehavior: Flickable.StopAtBounds
 

@@ -15,8 +15,12 @@ Rectangle {
         onClicked: page.forceActiveFocus()
     }
 
+    // Inside the safe area: nothing under the status bar or the home indicator.
     Flickable {
+        objectName: "stepThree.scroll"
         anchors.fill: parent
+        anchors.topMargin: safeArea.top
+        anchors.bottomMargin: safeArea.bottom
         contentHeight: Math.max(height, content.implicitHeight + 32)
         boundsBehavior: Flickable.StopAtBounds
 

@@ -26,6 +26,8 @@ Rectangle {
         controller: page.screenState.controller
     }
 
+    // The band's controls sit below the status bar (or notch); the window below stays where
+    // the engine crops.
     Rectangle {
         objectName: "camera.band"
         width: parent.width
@@ -36,7 +38,7 @@ Rectangle {
             objectName: "camera.back"
             source: "qrc:/assets/images/ic_back.png"
             x: 16
-            y: 56
+            y: safeArea.top + 56
             width: 24
             height: 24
             MouseArea {
@@ -49,7 +51,7 @@ Rectangle {
         Text {
             objectName: "camera.title"
             x: 48
-            y: 56
+            y: safeArea.top + 56
             width: parent.width - 96
             height: 24
             horizontalAlignment: Text.AlignHCenter
@@ -63,7 +65,7 @@ Rectangle {
         EKycMediumText {
             objectName: "camera.instruction"
             x: 16
-            y: 104
+            y: safeArea.top + 104
             width: parent.width - 32
             horizontalAlignment: Text.AlignHCenter
             text: page.screenState.instruction

@@ -31,9 +31,11 @@ Rectangle {
         fillMode: Image.Stretch
     }
 
+    // Below the status bar (or notch), but no lower than it must be: the bubble stays clear of
+    // the oval, which the overlay draws at a fixed place.
     Column {
         anchors.horizontalCenter: parent.horizontalCenter
-        y: 48
+        y: Math.max(48, safeArea.top + 16)
         spacing: 16
 
         Image {

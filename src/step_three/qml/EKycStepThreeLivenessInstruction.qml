@@ -11,9 +11,13 @@ Rectangle {
     objectName: "EKycStepThreeLivenessInstruction"
     color: "white"
 
+    // Inside the safe area: nothing under the status bar or the home indicator.
     Flickable {
         id: flickable
+        objectName: "livenessInstruction.scroll"
         anchors.fill: parent
+        anchors.topMargin: safeArea.top
+        anchors.bottomMargin: safeArea.bottom
         contentHeight: Math.max(height, content.implicitHeight + 32)
         boundsBehavior: Flickable.StopAtBounds
 
