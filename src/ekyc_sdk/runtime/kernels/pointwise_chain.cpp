@@ -234,9 +234,15 @@ __attribute__((always_inline)) inline void storeLanes(float* target, __m256 valu
   if (count == 1) _mm_store_ss(target, rest);
 }
 
+// How a part's outputs are finished: `plain` when all its groups are whole and nothing is
+// added back to them, `whole` when all are whole and the residual covers them all, else
+// `checked` (a short last group, or a residual that ends inside the part). The first two
+// carry no per-group decisions between blocks.
+enum class Finish { checked, plain, whole };
+
 // Pixels [0, P) from `row` through the 1 x 1 step for output groups [group, group + G), the
 // residual and the clamp. P x G accumulators, G weights and a broadcast fit the registers.
-template <int G, int P>
+template <int G, int P, Finish F>
 __attribute__((always_inline)) inline void pointwisePixels(const Chain& d, const float* row, const float* residual,
                                                            float* out, int group) {
   const auto outPadded = static_cast<std::size_t>(roundUp(d.outChannels));
@@ -263,6 +269,22 @@ __attribute__((always_inline)) inline void pointwisePixels(const Chain& d, const
   }
   const __m256 low = _mm256_set1_ps(d.low);
   const __m256 high = _mm256_set1_ps(d.high);
+  if constexpr (F != Finish::checked) {
+#pragma GCC unroll 16
+    for (int p = 0; p < P; ++p) {
+#pragma GCC unroll 16
+      for (int g = 0; g < G; ++g) {
+        const auto first = static_cast<std::size_t>((group + g) * kLanes);
+        __m256 sum = acc[p][g];
+        if constexpr (F == Finish::whole) {
+          sum = _mm256_add_ps(sum, _mm256_loadu_ps(residual + static_cast<std::size_t>(p) * d.inChannels + first));
+        }
+        _mm256_storeu_ps(out + static_cast<std::size_t>(p) * d.outChannels + first,
+                         _mm256_min_ps(_mm256_max_ps(sum, low), high));
+      }
+    }
+    return;
+  }
   // A short last group stores only its own lanes.
 #pragma GCC unroll 16
   for (int p = 0; p < P; ++p) {
@@ -287,26 +309,43 @@ __attribute__((always_inline)) inline void pointwisePixels(const Chain& d, const
 
 // The `pixels` pixels of a band of rows (contiguous in the row buffer, the residual and the
 // output), P at a time, then the few left over one by one.
-template <int G, int P>
+template <int G, int P, Finish F>
 void pointwiseBandPart(const Chain& d, const float* row, const float* residual, float* out, int group, int pixels) {
   int x = 0;
   const auto stride = static_cast<std::size_t>(d.rowStride);
   for (; x + P <= pixels; x += P) {
     const auto at = static_cast<std::size_t>(x);
-    pointwisePixels<G, P>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels, group);
+    pointwisePixels<G, P, F>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels, group);
   }
   for (; x < pixels; ++x) {
     const auto at = static_cast<std::size_t>(x);
-    pointwisePixels<G, 1>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels, group);
+    pointwisePixels<G, 1, F>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels, group);
+  }
+}
+
+template <Finish F>
+void pointwiseBandPart(const Chain& d, const float* row, const float* residual, float* out, int group, int count,
+                       int pixels) {
+  switch (count) {
+    case 2: pointwiseBandPart<2, 6, F>(d, row, residual, out, group, pixels); break;
+    case 3: pointwiseBandPart<3, 4, F>(d, row, residual, out, group, pixels); break;
+    default: pointwiseBandPart<1, 12, F>(d, row, residual, out, group, pixels); break;
   }
 }
 
 void pointwiseBandPart(const Chain& d, const float* row, const float* residual, float* out, int group, int count,
                        int pixels) {
-  switch (count) {
-    case 2: pointwiseBandPart<2, 6>(d, row, residual, out, group, pixels); break;
-    case 3: pointwiseBandPart<3, 4>(d, row, residual, out, group, pixels); break;
-    default: pointwiseBandPart<1, 12>(d, row, residual, out, group, pixels); break;
+  const int end = (group + count) * kLanes;
+  const bool whole = end <= d.outChannels;
+  const bool nothingAdded = !d.residual || d.inChannels <= group * kLanes;
+  const Finish finish = !whole ? Finish::checked
+                        : nothingAdded ? Finish::plain
+                        : d.inChannels >= end ? Finish::whole
+                                              : Finish::checked;
+  switch (finish) {
+    case Finish::plain: pointwiseBandPart<Finish::plain>(d, row, residual, out, group, count, pixels); break;
+    case Finish::whole: pointwiseBandPart<Finish::whole>(d, row, residual, out, group, count, pixels); break;
+    default: pointwiseBandPart<Finish::checked>(d, row, residual, out, group, count, pixels); break;
   }
 }
 
