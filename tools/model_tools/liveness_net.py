@@ -158,27 +158,34 @@ def _render(args):
     label, seed, width = args
     rng = np.random.default_rng(seed)
     face = face_data._faces[rng.integers(0, len(face_data._faces))]
-    img = face_data.scene(rng, face, label, width=width, cut_share=face_data._cut_share, varied=face_data._varied)
+    img = face_data.scene(rng, face, label, width=width, cut_share=face_data._cut_share, varied=face_data._varied,
+                          eyeglasses=face_data._eyeglasses)
     return synth.nearest_resize(img, face_data.INPUT_W, face_data.INPUT_H)
 
 
-def make_features(short_range, identities, per_class, seed, workers, cut_share, width, varied=False, boost=None):
+def make_features(short_range, identities, per_class, seed, workers, cut_share, width, varied=False, boost=None,
+                  eyeglasses=False, mirror_pairs=False):
+    """Feature maps and labels of generated scenes; with mirror_pairs, every scene is followed
+    by its mirror image (for the mirror consistency loss)."""
     faces = face_data.locate_faces(short_range, identities)
     features = Features(short_range)
     boost = boost or {}
     jobs = [(label, seed * 1_000_003 + label * 100_003 + i, width)
             for label, name in enumerate(face_data.CLASSES) for i in range(int(per_class * boost.get(name, 1)))]
     out = []
-    with Pool(workers, initializer=face_data._init, initargs=(faces, cut_share, varied)) as pool:
+    with Pool(workers, initializer=face_data._init, initargs=(faces, cut_share, varied, eyeglasses)) as pool:
         batch = []
         for img in pool.imap(_render, jobs, chunksize=8):
             batch.append(img)
+            if mirror_pairs:
+                batch.append(np.ascontiguousarray(img[:, ::-1]))
             if len(batch) == 128:
                 out.append(features(np.stack(batch)).half())
                 batch = []
         if batch:
             out.append(features(np.stack(batch)).half())
-    return torch.cat(out), torch.tensor([j[0] for j in jobs]), len(faces)
+    labels = torch.tensor([j[0] for j in jobs])
+    return torch.cat(out), labels.repeat_interleave(2) if mirror_pairs else labels, len(faces)
 
 
 def _predict(model, f, valid_bias=0.0):
@@ -217,9 +224,13 @@ def _describe(confusion):
 def train(args):
     torch.manual_seed(args.seed)
     torch.set_num_threads(args.threads)
-    d, v = torch.load(args.train_set), torch.load(args.validation_set)
-    f, y, vf, vy = d["fine"], d["y"], v["fine"], v["y"]
+    sets = [torch.load(path) for path in [args.train_set] + args.extra]
+    v = torch.load(args.validation_set)
+    f, y = torch.cat([d["fine"] for d in sets]), torch.cat([d["y"] for d in sets])
+    vf, vy = v["fine"], v["y"]
     model = Liveness(read_tflite(args.short_range))
+    if args.init:  # go on from an earlier run's weights
+        model.load_state_dict(torch.load(args.init))
     tail = list(model.tail.parameters())
     for p in tail:
         p.requires_grad_(args.tune_lr > 0)
@@ -231,6 +242,7 @@ def train(args):
     schedule = torch.optim.lr_scheduler.OneCycleLR(optimiser, [g["lr"] for g in groups], total_steps=steps)
     generator = torch.Generator().manual_seed(args.seed)
     weights = torch.tensor([args.valid_weight, 1, 1, 1, 1], dtype=torch.float32)
+    pairs = torch.load(args.mirror_pairs)["fine"] if args.mirror_pairs else None
     start = time.time()
     for epoch in range(args.epochs):
         model.train()
@@ -247,6 +259,12 @@ def train(args):
                 missed = (target != 0) & (logits.argmax(1) == 0)
                 loss = loss * (1 + args.hard_negatives * missed.float())
             loss = loss.sum() / weights[target].sum()
+            if pairs is not None:  # a scene and its mirror image should get the same scores
+                pick = torch.randint(0, len(pairs) // 2, (args.batch // 4,), generator=generator) * 2
+                both = model(torch.cat([pairs[pick], pairs[pick + 1]]).float()).log_softmax(1)
+                a, b = both.chunk(2)
+                loss = loss + args.mirror_weight * 0.5 * (F.kl_div(a, b, log_target=True, reduction="batchmean")
+                                                          + F.kl_div(b, a, log_target=True, reduction="batchmean"))
             optimiser.zero_grad()
             loss.backward()
             optimiser.step()
@@ -272,7 +290,9 @@ def train(args):
                   sum(p.numel() for p in tail) if args.tune_lr > 0 else 0),
               "bytes": len(data), "epochs": args.epochs, "seed": args.seed, "train_samples": int(len(y)),
               "tune_lr": args.tune_lr, "valid_weight": args.valid_weight, "valid_bias": args.valid_bias,
-              "hard_negatives": args.hard_negatives}
+              "hard_negatives": args.hard_negatives,
+              "extra_sets": len(args.extra), "init": bool(args.init),
+              "mirror_weight": args.mirror_weight if args.mirror_pairs else 0.0}
     with open(args.report, "w", encoding="utf-8") as fh:
         json.dump(report, fh, indent=1)
     print(f"validation accuracy {acc:.4f}; wrote {args.output} ({len(data)} bytes)")
@@ -292,12 +312,19 @@ def main():
     p.add_argument("--width", type=int, default=320, help="scene width before the model's resize")
     p.add_argument("--varied", action="store_true", help="the wider choice of hands and objects (training)")
     p.add_argument("--boost", default="", help="more scenes of some classes, e.g. HAND=2,COVER=2")
+    p.add_argument("--mirror-pairs", action="store_true", help="each scene followed by its mirror image")
+    p.add_argument("--eyeglasses", action="store_true",
+                   help="clean faces in clear glasses, sunglasses as dark lenses on the same frames (training)")
     t = sub.add_parser("train")
     t.add_argument("short_range")
     t.add_argument("train_set")
     t.add_argument("validation_set")
     t.add_argument("output")
     t.add_argument("--report", required=True)
+    t.add_argument("--extra", action="append", default=[], help="another training feature set, joined to the first")
+    t.add_argument("--init", help="an earlier run's .state.pt to start from")
+    t.add_argument("--mirror-pairs", help="a feature set made with --mirror-pairs, for the mirror consistency loss")
+    t.add_argument("--mirror-weight", type=float, default=1.0, help="weight of the mirror consistency loss")
     t.add_argument("--epochs", type=int, default=40)
     t.add_argument("--batch", type=int, default=256)
     t.add_argument("--lr", type=float, default=2e-3)
@@ -316,7 +343,8 @@ def main():
         torch.set_num_threads(1)
         boost = {k: float(v) for k, v in (p.split("=") for p in args.boost.split(",") if p)}
         f, y, faces = make_features(args.short_range, args.identities, args.per_class, args.seed, args.workers,
-                                    args.cut_share, args.width, args.varied, boost)
+                                    args.cut_share, args.width, args.varied, boost, args.eyeglasses,
+                                    args.mirror_pairs)
         torch.save({"fine": f, "y": y}, args.output)
         print(f"wrote {args.output}: {len(y)} feature maps {tuple(f.shape[1:])} from {faces} faces ({args.identities})")
     else:

@@ -13,7 +13,7 @@ a training nor a validation seed.
 - face_clean.ppm, face_hand.ppm, face_mask.ppm: one guide-frame crop (160 pixels wide) of a
   test face, clean and with a drawn hand and face mask;
 - heldout/face_<CLASS>_<k>.ppm: guide-frame crops (160 pixels wide) of each test face (k 0
-  to 7) with each occlusion, and two clean ones (face_VALID_<k>a.ppm, face_VALID_<k>b.ppm),
+  to 5) with each occlusion, and two clean ones (face_VALID_<k>a.ppm, face_VALID_<k>b.ppm),
   the face spanning 60 to 80 % of the crop;
 - heldout/size_<percent>_<k>.ppm: crops of the default 390 x 844 screen's oval shape (160
   pixels wide) of two test faces whose box spans 25, 50 and 85 % of the crop's width;
@@ -38,10 +38,10 @@ import synth
 
 SEED = 3
 # The test faces (face_data.locate_faces order) the camera pictures show, fixed before any
-# measurement: the single face is the largest face of the set's only photo with room around
-# it (bieber_small.jpg); the two are it and a face of another person and photo (kim1_crop.jpg).
-PICTURE_FACE = 3
-TWO_FACES = (3, 2)
+# measurement: the single face is the set's largest (faces.jpg, the man); the two are it and
+# the largest face of the other photo (picture.jpg, the man second from the left).
+PICTURE_FACE = 5
+TWO_FACES = (5, 0)
 SAMPLE_WIDTH = 160
 
 
