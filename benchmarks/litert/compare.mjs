@@ -1,9 +1,9 @@
 // Ours against LiteRT.js on the shipped .tflite files, one thread each, on one pinned core,
 // over several rounds; prints the ratios (ours / LiteRT.js) beside the goals.
 //   node benchmarks/litert/compare.mjs [--build build/release] [--rounds 3] [--core N] [--pairs 20]
-// Both sides run in long-lived processes pinned to the same core, kept warm (ours: the
+// Both sides run in processes pinned to the same core and kept warm for a round (ours: the
 // benchmark binary's --serve=MODEL; the peer: peer.mjs's serve mode after 300 warm-up runs),
-// and time batches on request, one side at a time.
+// new ones each round, and time batches on request, one side at a time.
 // The verdict (and the exit status): the median, over all rounds, of PAIR ratios. A pair is
 // one batch of ours and one of the peer's of about 25 ms each, taken back to back (which
 // goes first alternates), and its ratio is ours / the peer's per-run time. Both halves of a
@@ -51,21 +51,25 @@ const models = [
 ];
 
 console.log(`core ${core}, ${rounds} rounds of ${pairs} pairs, ours and LiteRT.js ${PEER_VERSION}, 1 thread each`);
-const results = [];
-for (const model of models) {
+// Fresh processes for each model in each round, kept warm for that round: one process's
+// speed can differ from the next one's for the whole of its life (most of all the peer's),
+// so the rounds' pairs come from as many process pairs.
+async function startSides(model) {
   const ours = server(core, oursBinary, [`--serve=${model.name}`]);
   const peer = server(core, process.execPath, ['--experimental-wasm-relaxed-simd', path.join(here, 'peer.mjs'), peerDir,
-                                         path.join(root, 'assets/models', model.file), '300', 'serve']);
+                                               path.join(root, 'assets/models', model.file), '300', 'serve']);
   await ours.batch(await runsFor(ours, 300));  // warm-up, as the peer's 300 runs
   const sides = { ours, peer };
   const pairRuns = { ours: await runsFor(ours, 25), peer: await runsFor(peer, 25) };
   const blockRuns = { ours: await runsFor(ours, 100), peer: await runsFor(peer, 100) };
-  results.push({ ...model, sides, pairRuns, blockRuns, pairs: [], cpuPairs: [], roundPairs: [],
-                 blocks: { ours: [], peer: [] }, fastest: { ours: Infinity, peer: Infinity } });
+  return { sides, pairRuns, blockRuns };
 }
 
+const results = models.map((model) => ({ ...model, pairs: [], cpuPairs: [], roundPairs: [],
+                                         blocks: { ours: [], peer: [] }, fastest: { ours: Infinity, peer: Infinity } }));
 for (let round = 1; round <= rounds; ++round) {
   for (const r of results) {
+    Object.assign(r, await startSides(r));
     // The earlier statistic: ten batches of one side, then ten of the other.
     const order = round % 2 ? ['ours', 'peer'] : ['peer', 'ours'];
     const medians = {};
@@ -86,11 +90,9 @@ for (let round = 1; round <= rounds; ++round) {
                 `(range ${Math.min(...ratios).toFixed(3)}-${Math.max(...ratios).toFixed(3)}); ` +
                 `ten batches each: ours ${medians.ours.toFixed(3)} ms, LiteRT.js ${medians.peer.toFixed(3)} ms, ` +
                 `ratio ${(medians.ours / medians.peer).toFixed(3)}`);
+    r.sides.ours.close();
+    r.sides.peer.close();
   }
-}
-for (const r of results) {
-  r.sides.ours.close();
-  r.sides.peer.close();
 }
 
 console.log(`\nverdict: median of all ${rounds * pairs} pair ratios (wall time; processor time beside it);`);
