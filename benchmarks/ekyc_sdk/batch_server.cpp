@@ -3,16 +3,31 @@
 #include "bench_inputs.h"
 #include "ekyc_sdk/runtime/interpreter.h"
 #include "graph_writer.h"
+#include "one_core.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <optional>
 
 namespace ekyc_sdk::bench {
 
 namespace {
+
+// The lowest core this process may run on: where the busy-core case holds its threads, so
+// a one-thread server started on that core alone meets the same core.
+int firstUsableCore() {
+  cpu_set_t usable;
+  CPU_ZERO(&usable);
+  if (sched_getaffinity(0, sizeof usable, &usable) == 0) {
+    for (int core = 0; core < CPU_SETSIZE; ++core) {
+      if (CPU_ISSET(core, &usable)) return core;
+    }
+  }
+  return sched_getcpu();
+}
 
 double threadMilliseconds() {
   timespec now{};
@@ -22,7 +37,12 @@ double threadMilliseconds() {
 
 }  // namespace
 
-int serveBatches(const std::string& model) {
+int serveBatches(const std::string& what) {
+  // MODEL, or MODEL/threads:2 for two threads made on free cores and then all held on one
+  // core (the lowest usable), as BM_InvokeOnOneCore/MODEL/threads:2 runs them.
+  const std::string suffix = "/threads:2";
+  const bool twoOnOneCore = what.size() > suffix.size() && what.ends_with(suffix);
+  const std::string model = twoOnOneCore ? what.substr(0, what.size() - suffix.size()) : what;
   const auto& models = shippedModels();
   const auto found = models.find(model);
   if (found == models.end()) {
@@ -30,7 +50,13 @@ int serveBatches(const std::string& model) {
     return 2;
   }
   // As BM_Invoke/MODEL/threads:1 times it: the interpreter's own invoke on fixed input.
-  Interpreter interpreter(Model::fromBytes(found->second), {.threads = 1});
+  Interpreter interpreter(Model::fromBytes(found->second), {.threads = twoOnOneCore ? 2 : 1});
+  if (interpreter.threadCount() != (twoOnOneCore ? 2 : 1)) {
+    std::fprintf(stderr, "two threads need two usable cores when they are made (taskset -c A,B)\n");
+    return 2;
+  }
+  std::optional<OneCore> pinned;
+  if (twoOnOneCore) pinned.emplace(firstUsableCore());
   const auto input = testing::randomValues(interpreter.input(0).size(), 9);
   std::copy(input.begin(), input.end(), interpreter.input(0).begin());
   long long runs = 0;

@@ -15,12 +15,12 @@
 // taken a second or more apart; and each side's fastest 0.1 s batch.
 // The peer (npm @litertjs/core, pinned below) is installed into the build folder on the
 // first run; the build and the tests never fetch it.
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
-import readline from 'node:readline';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { median, pairRatios, quartiles, runsFor, server } from '../ekyc_sdk/batch_pairs.mjs';
 
 const PEER_VERSION = '2.5.3';
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -50,38 +50,11 @@ const models = [
   { name: 'liveness_classifier', file: 'Faceliveness_mobilenetv2_0.25_mymodel_3_train_01042022_export_01042022.tflite', goal: 0.20 },
 ];
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-};
-
-// A long-lived timing process: send a run count, get one JSON line back per batch.
-function server(command, commandArgs) {
-  const child = spawn('taskset', ['-c', core, command, ...commandArgs], { stdio: ['pipe', 'pipe', 'ignore'] });
-  const waiting = [];
-  const lines = readline.createInterface({ input: child.stdout });
-  lines.on('line', (line) => { if (line.startsWith('{')) waiting.shift()?.resolve(JSON.parse(line)); });
-  child.on('exit', (code) => { for (const w of waiting.splice(0)) w.reject(new Error(`${command} exited (${code})`)); });
-  return {
-    batch(runs) {
-      return new Promise((resolve, reject) => { waiting.push({ resolve, reject }); child.stdin.write(`${runs}\n`); });
-    },
-    close() { child.stdin.end(); },
-  };
-}
-
-// Runs per batch for about `ms` milliseconds, from a trial batch.
-async function runsFor(side, ms) {
-  const trial = await side.batch(20);
-  return Math.max(1, Math.round(ms / trial.ms));
-}
-
 console.log(`core ${core}, ${rounds} rounds of ${pairs} pairs, ours and LiteRT.js ${PEER_VERSION}, 1 thread each`);
 const results = [];
 for (const model of models) {
-  const ours = server(oursBinary, [`--serve=${model.name}`]);
-  const peer = server(process.execPath, ['--experimental-wasm-relaxed-simd', path.join(here, 'peer.mjs'), peerDir,
+  const ours = server(core, oursBinary, [`--serve=${model.name}`]);
+  const peer = server(core, process.execPath, ['--experimental-wasm-relaxed-simd', path.join(here, 'peer.mjs'), peerDir,
                                          path.join(root, 'assets/models', model.file), '300', 'serve']);
   await ours.batch(await runsFor(ours, 300));  // warm-up, as the peer's 300 runs
   const sides = { ours, peer };
@@ -104,17 +77,10 @@ for (let round = 1; round <= rounds; ++round) {
       r.fastest[who] = Math.min(r.fastest[who], ...batches);
     }
     // The verdict's pairs.
-    const ratios = [];
-    for (let p = 0; p < pairs; ++p) {
-      const first = (p + round) % 2 ? 'ours' : 'peer';
-      const second = first === 'ours' ? 'peer' : 'ours';
-      const a = await r.sides[first].batch(r.pairRuns[first]);
-      const b = await r.sides[second].batch(r.pairRuns[second]);
-      const [o, q] = first === 'ours' ? [a, b] : [b, a];
-      ratios.push(o.ms / q.ms);
-      r.cpuPairs.push(o.cpuMs / q.cpuMs);
-    }
+    const { wall: ratios, cpu } = await pairRatios(r.sides.ours, r.sides.peer, r.pairRuns.ours, r.pairRuns.peer, pairs,
+                                                   round);
     r.pairs.push(...ratios);
+    r.cpuPairs.push(...cpu);
     r.roundPairs.push(median(ratios));
     console.log(`  round ${round} ${r.name.padEnd(20)} pairs: median ratio ${median(ratios).toFixed(3)} ` +
                 `(range ${Math.min(...ratios).toFixed(3)}-${Math.max(...ratios).toFixed(3)}); ` +
@@ -127,10 +93,6 @@ for (const r of results) {
   r.sides.peer.close();
 }
 
-const quartiles = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return [sorted[Math.floor((sorted.length - 1) / 4)], sorted[Math.ceil(3 * (sorted.length - 1) / 4)]];
-};
 console.log(`\nverdict: median of all ${rounds * pairs} pair ratios (wall time; processor time beside it);`);
 console.log('"ten batches": median of each side\'s round medians, ratio (the earlier statistic, not the verdict);');
 console.log('"fastest": each side\'s fastest 0.1 s batch over all rounds (not the verdict)');

@@ -1,5 +1,7 @@
 #include "ekyc_otp_notifier.h"
 
+#include "../apis/api_error.h"
+#include "../apis/api_helper.h"
 #include "../apis/step_four_api.h"
 #include "../apis/step_one_api.h"
 #include "../app/app_data.h"
@@ -143,6 +145,15 @@ QCoro::Task<void> EKycOTPNotifier::stepFourConfirmOTP(ScreenContext context) {
     reply = co_await StepFourApi::stepFourConfirmOtp(_registry.get<EKycStepOneNotifier>().sessionToConfirmed(), _otp);
   } catch (const std::exception& error) {
     appLog(QString::fromLatin1("OTP: final confirmation failed: ") + QString::fromUtf8(error.what()));
+    // The account may have been opened although its answer was lost. "Tiếp tục" is free again to
+    // send the same code, which the backend answers with the same result; going back would ask
+    // for a new code, which an opened account no longer gets.
+    if (!self || serial != _confirmationSerial) co_return;
+    // A status code other than 200 has had its toasts from the request layer already.
+    const auto* apiError = dynamic_cast<const ApiError*>(&error);
+    const bool toldAlready = apiError && apiError->kind() == ApiError::Kind::HttpStatus;
+    if (!toldAlready && !screenLeft(context, QString())) ToastHelper::showError(QString::fromUtf8(ApiHelper::kGenericError));
+    setIsLoading(false);
     co_return;
   }
   if (!self) co_return;

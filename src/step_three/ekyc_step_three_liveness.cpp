@@ -407,7 +407,10 @@ QCoro::Task<void> EKycStepThreeLiveness::finishRecording() {
   }
   ++_failureCount;
   const int beneath = _failureCount == 3 ? showTooManyAttemptsDialog() : 0;
-  _handleVideoError(reply.message.isEmpty() ? QString::fromUtf8(kDefaultVideoError) : reply.message, beneath);
+  // Only a refusal's message says what went wrong: a reply without its "status" may well carry
+  // the backend's success text, which must not stand above "Thử lại".
+  const bool saysWhy = reply.status == QLatin1String("FAIL") && !reply.message.isEmpty();
+  _handleVideoError(saysWhy ? reply.message : QString::fromUtf8(kDefaultVideoError), beneath);
 }
 
 void EKycStepThreeLiveness::openStepFourPointOne() {

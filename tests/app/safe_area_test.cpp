@@ -4,6 +4,7 @@
 #include "apis/models/response/finish_response_model.h"
 #include "app/screen_routes.h"
 #include "recording_server.h"
+#include "step_four/components/choose_address/ekyc_searchable_list_screen.h"
 #include "step_one/ekyc_step_one_notifier.h"
 #include "step_three/step_three_routes.h"
 #include "step_two/fee_detail_modal.h"
@@ -60,6 +61,8 @@ const SafeAreaScreen kScreens[] = {
     {route_name::kStepFourPointTwo, "stepFourTwo.back", "stepFourTwo.scroll", 12, std::nullopt, nullptr, 0,
      "stepFourTwo.loader"},
     {route_name::kContract, "contract.title", nullptr, 24},
+    // The address and branch chooser, over step 4.
+    {kSearchableListRoute, "searchableList.back", "searchableList.rows", 16},
     {"EKycSuccess", "success.picture", "success.scroll", 24},
     // Not a screen of its own but a layer over step 2: its close must stay reachable.
     {"FeeDetailModal", "feeDetail.close", "feeDetail.scroll", 24},
@@ -87,6 +90,8 @@ class SafeAreaTest : public ::testing::Test {
     const QString page = QString::fromLatin1(screen.page);
     if (page == QLatin1String(route_name::kStepOne)) {
       // The first screen, already shown.
+    } else if (page == QLatin1String(kSearchableListRoute)) {
+      chooser.emplace(chooseFromList(driver.navigator(), {EKycSearchableListModel::of(QStringLiteral("01"), QStringLiteral("Hà Nội"))}));
     } else if (page == QLatin1String("FeeDetailModal")) {
       driver.navigator().push(makeFeeDetailModalRoute(driver.module().notifiers(), driver.navigator()));
     } else if (page == QLatin1String("EKycSuccess")) {
@@ -124,6 +129,8 @@ class SafeAreaTest : public ::testing::Test {
   static double sceneBottom(QQuickItem* item) { return item->mapToScene(QPointF(0, item->height())).y(); }
 
   testing::RecordingServer server;
+  // The chooser's wait for a choice; closing the chooser ends it.
+  std::optional<QCoro::Task<std::optional<EKycSearchableListModel>>> chooser;
 };
 
 TEST_F(SafeAreaTest, EachScreenStartsBelowTheTopInsetAndEndsAboveTheBottomOne) {

@@ -470,10 +470,11 @@ const std::vector<FlowStretch>& flowStretches() {
            // the walk sees it before its next capture).
            {"user-api/lead-auth/private/api/pid/front", "api/pid/front", {"", nullptr, kGeneric, nullptr}},
            {"user-api/lead-auth/private/api/pid/back", "api/pid/back", {"", nullptr, kGeneric, nullptr}},
-           // A video reply without "status" is a refusal too: its dialog shows the reply's message.
-           // Its 500 may come before the video is read (see the test): either message then.
+           // A video reply without "status" is a refusal too, with the screen's own message (the
+           // reply's may be the backend's success text). Its 500 may come before the video is read
+           // (see the test): either message then.
            {"user-api/lead-auth/private/api/pid/liveness", "api/pid/liveness",
-            {"", "Xác thực khuôn mặt thành công", "", "Không nhận diện được khuôn mặt, vui lòng thử lại"}},
+            {"", "Không nhận diện được khuôn mặt, vui lòng thử lại", "", "Không nhận diện được khuôn mặt, vui lòng thử lại"}},
        }},
       {"phone_on_record_and_an_ordinary_number",
        [](flow::Scenario s) {
@@ -507,10 +508,10 @@ const std::vector<FlowStretch>& flowStretches() {
            {"user-api/lead-auth/private/api/daoInfo", "api/daoInfo", {kRefusal, nullptr, kGeneric, nullptr}},
            {"user-api/lead-auth/private/api/stepFourSubmit", "api/stepFourSubmit", {kRefusal, nullptr, kGeneric, nullptr}},
            {"user-api/lead-auth/private/api/registerOTP", "api/registerOTP", {kRefusal, nullptr, kGeneric, nullptr}},
-           // Without "status", or with its reply lost past the time limit, the account is open
-           // on the backend but not to the module: every later try is refused as an
-           // application already complete (see the test).
-           {"user-api/lead-auth/private/api/confirmOTP", "private/api/confirmOTP", {kRefusal, "", kGeneric, ""}},
+           // Without "status", or with its reply lost past the time limit, the account may be open
+           // on the backend although the module was not told: the same code sent again gets the
+           // backend's first answer, and the applicant reaches success.
+           {"user-api/lead-auth/private/api/confirmOTP", "private/api/confirmOTP", {kRefusal, nullptr, kGeneric, kGeneric}},
        }},
   };
   return table;
@@ -535,17 +536,7 @@ TEST_P(FlowRunnerFaultTest, EachEndpointFailsOnceAndTheApplicantIsShownWhatTheMo
   options.requestTimeoutMs = fault.timeoutMs;
   options.holdLivenessVerdict = false;
   const flow::RunResult result = flow::runScenario(scenario, options);
-  // A final confirmation without "status", or one whose reply comes after the time limit, opens
-  // the account on the backend while the module sees no success: the applicant is stuck with
-  // "already complete" and never reaches the end.
-  // Whether a lost reply opened the account depends on the backend finishing the request after
-  // the client left: then the applicant is stuck as with the missing status, else the walk ends.
-  const bool openedUnseen =
-      stretchIndex == 2 && (kindIndex == 1 || (kindIndex == 3 && !result.reachedEnd));
-  EXPECT_EQ(result.reachedEnd, !openedUnseen) << result.stopCause.toStdString() << "\n" << result.report["notes"].dump(1);
-  if (openedUnseen) {
-    EXPECT_TRUE(result.stopCause.contains(QStringLiteral("đã hoàn tất"))) << result.stopCause.toStdString();
-  }
+  EXPECT_TRUE(result.reachedEnd) << result.stopCause.toStdString() << "\n" << result.report["notes"].dump(1);
   for (const FaultedEndpoint& endpoint : stretch.endpoints) {
     SCOPED_TRACE(endpoint.path);
     const Json* first = firstRequestTo(result.report, endpoint.fragment);
@@ -583,9 +574,7 @@ TEST_P(FlowRunnerFaultTest, EachEndpointFailsOnceAndTheApplicantIsShownWhatTheMo
     } else {
       EXPECT_EQ(shown.find("bottomSheet"), std::string::npos) << "no toast: " << shown;
     }
-    if (!openedUnseen) {
-      EXPECT_GE(requestsTo(result.report, endpoint.fragment), 1);
-    }
+    EXPECT_GE(requestsTo(result.report, endpoint.fragment), 1);
   }
 }
 
@@ -598,6 +587,29 @@ INSTANTIATE_TEST_SUITE_P(
       name.replace(QLatin1Char(' '), QLatin1Char('_'));
       return name.toStdString();
     });
+
+// Only the final confirmation's answer is lost, past the time limit: the applicant sends the
+// same code again and reaches success, whether the backend had opened the account by then (it
+// answers the repeat with its first answer) or not; never "already complete".
+TEST_F(FlowRunnerTest, AFinalConfirmationWhoseAnswerIsLostStillEndsOnTheSuccessScreen) {
+  const Json rule{{"action", "delay"}, {"delayMs", 6000}, {"path", "user-api/lead-auth/private/api/confirmOTP"}, {"times", 1}};
+  ASSERT_TRUE(flow::setBackendScenario(backend->baseUrl(), QByteArray::fromStdString(rule.dump())));
+  flow::Scenario scenario = freshScenario();
+  scenario.resumeAt = QStringLiteral("3-3");
+  scenario.endScreen = QStringLiteral("EKycSuccess");
+  scenario.stepTimeoutMs = 15000;
+  const flow::RunResult result = run(scenario, false, 2500);
+  EXPECT_TRUE(result.reachedEnd) << result.stopCause.toStdString() << "\n" << result.report["notes"].dump(1);
+  const Json* first = firstRequestTo(result.report, "private/api/confirmOTP");
+  ASSERT_TRUE(first);
+  // The request layer has been seen to take a late reply on a loaded machine: then nothing was lost.
+  if (first->contains("error")) {
+    EXPECT_TRUE(hasNote(result.report, "the same code again")) << result.report["notes"].dump(1);
+    EXPECT_EQ(requestsTo(result.report, "private/api/confirmOTP"), 2);
+    EXPECT_EQ(requestsTo(result.report, "private/api/registerOTP"), 1) << "no new code asked for";
+  }
+  EXPECT_EQ(result.report["toasts"].dump().find("đã hoàn tất"), std::string::npos) << result.report["toasts"].dump();
+}
 
 // The bar a bank team runs first: no scenario, its own backend (here a reference backend
 // started apart, without its admin control, on a port of its own). The built-in applicants

@@ -1,3 +1,4 @@
+#include "apis/api_helper.h"
 #include "app/app_config.h"
 #include "app/app_data.h"
 #include "ekyc_otp/ekyc_otp_notifier.h"
@@ -312,6 +313,51 @@ TEST_F(OtpTest, StepFourModeConfirmsTheApplicationAndOpensSuccess) {
   EXPECT_EQ(driver.navigator().topName(), QStringLiteral("EKycSuccess"));
   // The success screen then reports its own event.
   EXPECT_EQ(eventNames().value(0), QStringLiteral("REGISTER_eKYC_CONFIRM_OTP"));
+}
+
+// At the end of step 4 a lost answer may hide an account already opened: "Tiếp tục" is free
+// again and sends the same code in the same session (the backend answers such a repeat with the
+// result it gave). Where the request layer said nothing, the screen says the call failed.
+TEST_F(OtpTest, StepFourModeFreesTheButtonAfterAFailedCallToSendTheSameCodeAgain) {
+  const QString generic = QString::fromUtf8(ApiHelper::kGenericError);
+  struct Case {
+    const char* what;
+    std::vector<ScriptedReply> failure;
+    std::vector<ShownToast> shown;
+  };
+  const std::vector<Case> cases = {
+      {"no reply", {{200, {}, {}, true}}, {{generic, true}}},
+      // The request layer's own toast, no second one.
+      {"a 500", {{500, "Internal Server Error", "text/plain"}}, {{generic, true}}},
+      {"a reply that is not JSON", {{200, "<html>proxy</html>", "text/html"}}, {{generic, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    openOtp(EKycOtpState::kStepFourMode);
+    typeCode(QStringLiteral("654321"));
+    for (const ScriptedReply& failure : c.failure) server.enqueue(failure);
+    const size_t before = server.requests().size();
+    dismissToasts();
+    toasts.clear();
+    driver.tap(QStringLiteral("otp.confirm"));
+    ASSERT_TRUE(waitForRequests(before + 1));
+    ASSERT_TRUE(driver.waitFor([&] { return !otp().isLoading(); })) << "the button stays busy";
+    driver.pump(20);
+    EXPECT_EQ(toasts, c.shown);
+    EXPECT_TRUE(confirmEnabled());
+    EXPECT_EQ(otp().otp(), QStringLiteral("654321"));
+
+    confirmWith(reply("SUCCESS", "FIN-00", R"({"accountNumber":"0912345678"})"));
+    EXPECT_EQ(driver.navigator().topName(), QStringLiteral("EKycSuccess"));
+    ASSERT_GE(server.requests().size(), before + 2);
+    for (size_t sent = before; sent < before + 2; ++sent) {
+      const auto& request = server.requests()[sent];
+      EXPECT_TRUE(request.target.endsWith("/private/api/confirmOTP")) << request.target.toStdString();
+      EXPECT_TRUE(request.body.contains(R"("sessionToConfirmed":"S-1","otp":"654321")")) << request.body.toStdString();
+    }
+    while (driver.navigator().depth() > 1) driver.navigator().pop();
+    otp().clearData();
+  }
 }
 
 TEST_F(OtpTest, StepFourResendReplacesThePendingSession) {

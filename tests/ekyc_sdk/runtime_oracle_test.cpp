@@ -285,6 +285,24 @@ INSTANTIATE_TEST_SUITE_P(
                                            {1, 6, 9, 11},
                                            testing::conv2dOptions(Padding_SAME, 1, 1, ActivationFunctionType_RELU6))});
                    }},
+        // Grids two and one column wide: every output is a first or last column, and the
+        // windows of the first and last rows reach past the edges.
+        OracleCase{"chain_depthwise_two_and_one_columns",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 5, 2, 9});
+                     const int dw = g.op(tfl::BuiltinOperator_DEPTHWISE_CONV_2D, {in, g.weights({1, 3, 3, 9}), g.weights({9})},
+                                         {1, 5, 2, 9}, testing::depthwiseOptions(Padding_SAME, 1, 1, 1));
+                     const int two = g.op(tfl::BuiltinOperator_CONV_2D, {dw, g.weights({10, 1, 1, 9}), g.weights({10})},
+                                          {1, 5, 2, 10}, testing::conv2dOptions(Padding_SAME, 1, 1));
+                     const int narrow = g.op(tfl::BuiltinOperator_DEPTHWISE_CONV_2D, {in, g.weights({1, 3, 3, 9}), g.weights({9})},
+                                             {1, 3, 1, 9}, testing::depthwiseOptions(Padding_SAME, 2, 2, 1));
+                     const int dwOne = g.op(tfl::BuiltinOperator_DEPTHWISE_CONV_2D, {narrow, g.weights({1, 3, 3, 9}), g.weights({9})},
+                                            {1, 3, 1, 9}, testing::depthwiseOptions(Padding_SAME, 1, 1, 1));
+                     const int one = g.op(tfl::BuiltinOperator_CONV_2D, {dwOne, g.weights({7, 1, 1, 9}), g.weights({7})},
+                                          {1, 3, 1, 7}, testing::conv2dOptions(Padding_SAME, 1, 1, ActivationFunctionType_RELU));
+                     return g.finish({two, one});
+                   }},
         OracleCase{"chain_strided_depthwise_pointwise",
                    [] {
                      Graph g;

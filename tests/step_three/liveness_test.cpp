@@ -432,6 +432,16 @@ TEST_F(LivenessTest, TooManyAttemptsCloseReturnsToTheFirstScreen) {
   EXPECT_EQ(driver.navigator().depth(), 1);
 }
 
+// A reply without its "status" says nothing about the video: its message (here the backend's
+// success text) does not stand above "Thử lại"; it counts as a rejection.
+TEST_F(LivenessTest, AReplyWithoutItsStatusShowsTheDefaultMessage) {
+  recordAndAnswer(R"({"code":"LIV-00","message":"Xác thực khuôn mặt thành công","path":"p","requestId":"r","data":{}})");
+  ASSERT_TRUE(isTop("alert_dialog_video_error"));
+  EXPECT_EQ(driver.property(QStringLiteral("alertDialog.line0"), "text").toString(),
+            QStringLiteral("Không nhận diện được khuôn mặt, vui lòng thử lại"));
+  EXPECT_EQ(screen()->failureCount(), 1);
+}
+
 TEST_F(LivenessTest, AnUploadWithoutAReplyLeavesProcessingThroughTheErrorDialog) {
   startRecording();
   server.enqueue({.dropConnection = true});

@@ -27,6 +27,7 @@ struct WalkContext {
   // processing state shows; off where a test plants its own rule on that path.
   bool holdLivenessVerdict = true;
   bool leadMoved = false;  // the scenario's resume step has been set on the backend
+  bool finalCodeSentAgain = false;  // the final code went once more after an answer was lost
 };
 
 // Drives one screen once, as the scenario says, usually ending with the tap that should

@@ -84,4 +84,14 @@ OtpService::Result OtpService::verify(const std::string& sessionId, std::int64_t
   return {locked ? Check::TooManyAttempts : Check::Wrong, session->phone};
 }
 
+bool OtpService::repeatsUsedCode(const std::string& sessionId, std::int64_t leadId, const std::string& purpose,
+                                 const std::string& code) {
+  const auto session = storage_.otpSession(sessionId);
+  if (!session || session->leadId != leadId || session->purpose != purpose || !session->closed) return false;
+  if (session->attempts >= settings_.maxWrongAttempts) return false;
+  if (constantTimeEquals(hashOf(sessionId, code), session->codeHash)) return true;
+  storage_.updateOtpSession(sessionId, session->attempts + 1, true);
+  return false;
+}
+
 }  // namespace ekyc::backend

@@ -46,6 +46,12 @@ class OtpService {
                std::chrono::system_clock::time_point now);
   Result verify(const std::string& sessionId, std::int64_t leadId, const std::string& purpose,
                 const std::string& code, std::chrono::system_clock::time_point now);
+  // Whether `code` is the one of the lead's session, which is already closed: a client repeating
+  // the request whose answer it lost. A wrong code counts against the session as in `verify`, so
+  // a session locked by wrong codes answers false. Expiry does not matter: the code was taken in
+  // time when it was first sent.
+  bool repeatsUsedCode(const std::string& sessionId, std::int64_t leadId, const std::string& purpose,
+                       const std::string& code);
 
  private:
   std::string hashOf(const std::string& sessionId, const std::string& code) const;

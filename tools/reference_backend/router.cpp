@@ -69,14 +69,15 @@ void Router::get(const std::string& path, Access access, RouteHandler handler) {
   server_.Get(pathPattern(path), wrap(access, false, std::move(handler)));
 }
 
-void Router::post(const std::string& path, Access access, RouteHandler handler) {
-  server_.Post(pathPattern(path), wrap(access, true, std::move(handler)));
+void Router::post(const std::string& path, Access access, RouteHandler handler, OpenedLead opened) {
+  server_.Post(pathPattern(path), wrap(access, opened == OpenedLead::Refused, std::move(handler)));
 }
 
-std::function<void(const httplib::Request&, httplib::Response&)> Router::wrap(Access access, bool writes, RouteHandler handler) {
+std::function<void(const httplib::Request&, httplib::Response&)> Router::wrap(Access access, bool refusesOpened,
+                                                                             RouteHandler handler) {
   // The router is gone once the routes are registered: handlers keep the context only.
-  return [&context = context_, access, writes, handler = std::move(handler)](const httplib::Request& req,
-                                                                              httplib::Response& res) {
+  return [&context = context_, access, refusesOpened, handler = std::move(handler)](const httplib::Request& req,
+                                                                                     httplib::Response& res) {
     // The body is in: the handler itself has no time limit (some scenarios make it wait).
     GuardedTaskQueue::handlerRuns();
     Exchange exchange(req, res, context.config.clock());
@@ -84,7 +85,7 @@ std::function<void(const httplib::Request&, httplib::Response&)> Router::wrap(Ac
       std::unique_lock lock(context.stateMutex);
       exchange.sharedLock = &lock;
       if (access == Access::Private && !authorise(context, exchange)) return;
-      if (access == Access::Private && writes) requireOpenLead(exchange.currentLead());
+      if (access == Access::Private && refusesOpened) requireOpenLead(exchange.currentLead());
       if (access == Access::Admin && !isLoopback(req.remote_addr)) {
         exchange.send(exchange.envelope(kFail, "ADM-403", "Chỉ phục vụ từ máy cục bộ"), 403);
         return;

@@ -16,6 +16,8 @@ struct Request;
 namespace ekyc::backend {
 
 enum class Access { Public, Private, Admin };
+// Whether a private POST refuses a lead whose account is open, or its handler answers it.
+enum class OpenedLead { Refused, Answered };
 
 inline constexpr const char* kInvalidTokenMessage = "Thông tin xác thực không hợp lệ, vui lòng đăng ký lại.";
 
@@ -33,18 +35,19 @@ using RouteHandler = std::function<void(Exchange&)>;
 // Registers handlers for a path given without its leading slash. Each path is also served with
 // a doubled slash, as the client sends the confirmation paths. Private paths need a valid
 // bearer token naming a known lead, and a private POST (every one of them writes) is refused
-// once that lead's account is open; admin paths answer loopback peers only.
+// once that lead's account is open, unless the route answers such a lead itself; admin paths
+// answer loopback peers only.
 class Router {
  public:
   Router(httplib::Server& server, BackendContext& context);
 
   void get(const std::string& path, Access access, RouteHandler handler);
-  void post(const std::string& path, Access access, RouteHandler handler);
+  void post(const std::string& path, Access access, RouteHandler handler, OpenedLead opened = OpenedLead::Refused);
 
   BackendContext& context() { return context_; }
 
  private:
-  std::function<void(const httplib::Request&, httplib::Response&)> wrap(Access access, bool writes,
+  std::function<void(const httplib::Request&, httplib::Response&)> wrap(Access access, bool refusesOpened,
                                                                         RouteHandler handler);
 
   httplib::Server& server_;

@@ -80,6 +80,25 @@ ordered_json finishData(const BackendContext& ctx, const LeadRecord& lead, const
           {"addressReceiveCard", addressReceiveCard}};
 }
 
+// The account is open. A repeat of the confirmation that opened it (same session, same code:
+// the client lost the answer on the way) gets that answer again, so the applicant still reaches
+// the end; anything else is refused as on every other route.
+void answerRepeatedConfirmation(BackendContext& ctx, Exchange& ex, const LeadRecord& lead, const std::string& session,
+                                const std::string& code) {
+  const auto& stored = lead.profile.value("finish", nlohmann::json::object());
+  Storage::Transaction transaction(ctx.storage);
+  const bool repeat = !session.empty() && stored.value("sessionId", "") == session &&
+                      ctx.otp.repeatsUsedCode(session, lead.id, kPurpose, code);
+  transaction.commit();  // a wrong code counts here too
+  if (!repeat) requireOpenLead(lead);
+  // Stored without its order: the members go out in the order of the first answer.
+  ordered_json data = finishData(ctx, lead, session, ex.now);
+  for (auto& [key, value] : data.items()) {
+    if (const auto found = stored.find(key); found != stored.end()) value = *found;
+  }
+  ex.success("FIN-00", "Mở tài khoản thành công", data);
+}
+
 }  // namespace
 
 void addFinalConfirmationRoutes(Router& router) {
@@ -108,6 +127,10 @@ void addFinalConfirmationRoutes(Router& router) {
     const auto session = body.text("sessionToConfirmed");
     const auto code = body.text("otp");
     auto& lead = ex.currentLead();
+    if (lead.status == kCompletedStatus) {
+      answerRepeatedConfirmation(ctx, ex, lead, session, code);
+      return;
+    }
     // The code is used up only together with the opening of the account.
     Storage::Transaction transaction(ctx.storage);
     const auto result = ctx.otp.verify(session, lead.id, kPurpose, code, ex.now);
@@ -121,7 +144,7 @@ void addFinalConfirmationRoutes(Router& router) {
     if (!saveLead(ctx.storage, lead, ex.now)) throw std::runtime_error("the opened account could not be stored");
     transaction.commit();
     ex.success("FIN-00", "Mở tài khoản thành công", data);
-  });
+  }, OpenedLead::Answered);
 }
 
 }  // namespace ekyc::backend

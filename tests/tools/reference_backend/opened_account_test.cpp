@@ -23,9 +23,9 @@ class BackendOpenedAccount : public BackendTest {
                   .parsed()["status"],
               "SUCCESS");
     completeUpTo(token_, "4-2", false);
-    const auto session = post(std::string(kPrivate) + "registerOTP", "", token_).parsed()["data"]["sessionToConfirmed"];
-    const auto finish = postJson(kFinalConfirm, {{"sessionToConfirmed", session}, {"otp", kOtp}}, token_);
-    ASSERT_EQ(finish.parsed()["code"], "FIN-00") << finish.body;
+    session_ = post(std::string(kPrivate) + "registerOTP", "", token_).parsed()["data"]["sessionToConfirmed"];
+    finish_ = postJson(kFinalConfirm, {{"sessionToConfirmed", session_}, {"otp", kOtp}}, token_);
+    ASSERT_EQ(finish_.parsed()["code"], "FIN-00") << finish_.body;
   }
 
   json search(const std::string& token) {
@@ -43,6 +43,8 @@ class BackendOpenedAccount : public BackendTest {
   static constexpr const char* kFinalConfirm = "//user-api/lead-auth/private/api/confirmOTP";
   std::string token_;
   std::string number_;
+  std::string session_;  // the final code's session
+  Reply finish_;         // the answer that opened the account
 };
 
 void expectRefusedAsOpened(const Reply& reply, const std::string& what) {
@@ -108,6 +110,30 @@ TEST_F(BackendOpenedAccount, EveryWritingEndpointRefusesAndTheRecordStaysAsOpene
   EXPECT_EQ(get(base + "leadInfo", token_).parsed()["status"], "SUCCESS");
   const auto again = registerApplicant(kPid, kPhone);
   EXPECT_EQ(confirm(kPid, kPhone, again["data"]["sessionToConfirmed"]).parsed()["code"], "LEAD-04");
+}
+
+// A client that lost the answer to the confirmation that opened the account (or got it without
+// its "status") sends it again: the same answer comes back. Nothing else gets it.
+TEST_F(BackendOpenedAccount, TheConfirmationThatOpenedTheAccountSentAgainGetsTheSameAnswer) {
+  const auto repeated = postJson(kFinalConfirm, {{"sessionToConfirmed", session_}, {"otp", kOtp}}, token_);
+  ASSERT_EQ(repeated.status, 200) << repeated.body;
+  EXPECT_EQ(repeated.parsed()["status"], "SUCCESS");
+  EXPECT_EQ(repeated.parsed()["code"], "FIN-00");
+  EXPECT_EQ(repeated.parsed()["data"], finish_.parsed()["data"]);
+  EXPECT_EQ(keysOf(repeated.body, "data"), keysOf(finish_.body, "data"));
+  EXPECT_NE(repeated.parsed()["requestId"], finish_.parsed()["requestId"]);
+
+  const std::string wrongCode = std::string(kOtp) == "000000" ? "111111" : "000000";
+  expectRefusedAsOpened(postJson(kFinalConfirm, {{"sessionToConfirmed", "x"}, {"otp", kOtp}}, token_), "another session");
+  expectRefusedAsOpened(postJson(kFinalConfirm, {{"sessionToConfirmed", ""}, {"otp", kOtp}}, token_), "no session");
+  expectRefusedAsOpened(postJson(kFinalConfirm, {{"sessionToConfirmed", session_}, {"otp", wrongCode}}, token_),
+                        "another code");
+  // Wrong codes count against the session as before the account was open: once it has had its
+  // share, the right code no longer brings the answer back.
+  for (int i = 1; i < 5; ++i) postJson(kFinalConfirm, {{"sessionToConfirmed", session_}, {"otp", wrongCode}}, token_);
+  expectRefusedAsOpened(postJson(kFinalConfirm, {{"sessionToConfirmed", session_}, {"otp", kOtp}}, token_),
+                        "the right code after five wrong ones");
+  EXPECT_EQ(get(std::string(kPrivate) + "leadInfo", token_).parsed()["data"]["accountNumber"], number_);
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ struct Chain {
   float* output = nullptr;
   std::vector<float> dwWeights;  // [9][rowStride]: zero past inChannels
   std::vector<float> dwBias;     // [rowStride]
+  std::vector<float> zeroRow;    // an input row of zeros (and slack), for windows past the top or bottom
   float dwLow = 0;
   float dwHigh = 0;
   std::vector<float> pwWeights;  // [inChannels][outPadded]: zero past outChannels
@@ -57,32 +58,39 @@ struct Chain {
   float high = 0;
 };
 
-// One depthwise output of 8 channels whose 3 x 3 window lies inside the input: `in` is the
-// window's top left tap; taps summed column by column onto the bias.
-__attribute__((always_inline)) inline __m256 depthwiseWindow(const float* in, std::size_t c, std::size_t rowFloats,
-                                                             const __m256 (&w)[9], __m256 bias) {
+// The three input rows of a depthwise window (a zero row where the window reaches past the
+// top or bottom edge), each already at the group's first lane.
+using WindowRows = const float* [3];
+
+// One depthwise output of 8 channels from the window's columns [K0, K1] (those inside the
+// input), the window's column 0 being `at` floats into each row; taps summed column by
+// column onto the bias.
+template <int K0, int K1>
+__attribute__((always_inline)) inline __m256 depthwiseColumns(const WindowRows& rows, std::ptrdiff_t at,
+                                                              std::ptrdiff_t c, const __m256 (&w)[9], __m256 bias) {
   __m256 acc = bias;
-  for (int kx = 0; kx < 3; ++kx) {
-    const float* r = in + static_cast<std::size_t>(kx) * c;
-    acc = _mm256_fmadd_ps(_mm256_loadu_ps(r), w[kx], acc);
-    acc = _mm256_fmadd_ps(_mm256_loadu_ps(r + rowFloats), w[3 + kx], acc);
-    acc = _mm256_fmadd_ps(_mm256_loadu_ps(r + 2 * rowFloats), w[6 + kx], acc);
+#pragma GCC unroll 3
+  for (int kx = K0; kx <= K1; ++kx) {
+    const std::ptrdiff_t column = at + kx * c;
+    acc = _mm256_fmadd_ps(_mm256_loadu_ps(rows[0] + column), w[kx], acc);
+    acc = _mm256_fmadd_ps(_mm256_loadu_ps(rows[1] + column), w[3 + kx], acc);
+    acc = _mm256_fmadd_ps(_mm256_loadu_ps(rows[2] + column), w[6 + kx], acc);
   }
   return acc;
 }
 
 // Four neighbouring outputs at once, each input column loaded once for the three windows
-// that take it; each output's taps in the same order as depthwiseWindow's.
-__attribute__((always_inline)) inline void depthwiseWindows4(const float* in, std::size_t c, std::size_t rowFloats,
+// that take it; each output's taps in the same order as depthwiseColumns'.
+__attribute__((always_inline)) inline void depthwiseWindows4(const WindowRows& rows, std::size_t at, std::size_t c,
                                                              const __m256 (&w)[9], __m256 bias, __m256 low,
                                                              __m256 high, float* out, std::size_t outStride) {
   __m256 acc[4] = {bias, bias, bias, bias};
 #pragma GCC unroll 6
   for (int column = 0; column < 6; ++column) {
-    const float* r = in + static_cast<std::size_t>(column) * c;
-    const __m256 v0 = _mm256_loadu_ps(r);
-    const __m256 v1 = _mm256_loadu_ps(r + rowFloats);
-    const __m256 v2 = _mm256_loadu_ps(r + 2 * rowFloats);
+    const std::size_t at_ = at + static_cast<std::size_t>(column) * c;
+    const __m256 v0 = _mm256_loadu_ps(rows[0] + at_);
+    const __m256 v1 = _mm256_loadu_ps(rows[1] + at_);
+    const __m256 v2 = _mm256_loadu_ps(rows[2] + at_);
 #pragma GCC unroll 4
     for (int p = 0; p < 4; ++p) {
       const int kx = column - p;
@@ -99,11 +107,13 @@ __attribute__((always_inline)) inline void depthwiseWindows4(const float* in, st
 }
 
 // Row y of the depthwise step into `row` ([width][rowStride]), clamped by its activation.
-// Taps are summed column by column onto the bias with FMA, as XNNPACK's kernels do. The
-// last group's lanes past the channels read whatever follows (the buffers' slack covers
-// the end) and hold garbage the 1 x 1 step never reads.
-// A stride 2 depthwise step: the taps of the first and last columns and rows checked
-// against the input's edges.
+// Taps are summed column by column onto the bias with FMA, as XNNPACK's kernels do; rows
+// past the input's edges are the zero row, so the first and last rows take the same path
+// as the others (a zero tap adds nothing). The last group's lanes past the channels read
+// whatever follows (the buffers' slack covers the end) and hold garbage the 1 x 1 step
+// never reads.
+// A stride 2 depthwise step: the taps of the first and last columns checked against the
+// input's edges.
 void stridedDepthwiseRow(const Chain& d, int y, float* row) {
   const int groups = d.rowStride / kLanes;
   const auto c = static_cast<std::size_t>(d.inChannels);
@@ -111,16 +121,18 @@ void stridedDepthwiseRow(const Chain& d, int y, float* row) {
   const __m256 low = _mm256_set1_ps(d.dwLow);
   const __m256 high = _mm256_set1_ps(d.dwHigh);
   const int iy0 = y * d.stride - d.padTop;
-  const int ky0 = std::max(0, -iy0);
-  const int ky1 = std::min(3, d.inHeight - iy0);
   // Columns whose three taps all lie inside the input: [xBegin, xEnd).
   const int xBegin = std::min(d.width, (d.padLeft + d.stride - 1) / d.stride);
   const int lastStart = d.inWidth - 3 + d.padLeft;  // the last window start inside, in padded columns
   const int xEnd = lastStart < 0 ? xBegin : std::max(xBegin, std::min(d.width, lastStart / d.stride + 1));
-  const bool allRows = ky0 == 0 && ky1 == 3;
   const std::size_t rowFloats = static_cast<std::size_t>(d.inWidth) * c;
+  const auto inputRow = [&](int iy) {
+    return iy < 0 || iy >= d.inHeight ? d.zeroRow.data() : d.input + static_cast<std::size_t>(iy) * rowFloats;
+  };
+  const float* base[3] = {inputRow(iy0), inputRow(iy0 + 1), inputRow(iy0 + 2)};
   for (int g = 0; g < groups; ++g) {
     const std::size_t lane = static_cast<std::size_t>(g) * kLanes;
+    const WindowRows rows = {base[0] + lane, base[1] + lane, base[2] + lane};
     __m256 w[9];
     for (int k = 0; k < 9; ++k) w[k] = _mm256_loadu_ps(d.dwWeights.data() + static_cast<std::size_t>(k) * stride + lane);
     const __m256 bias = _mm256_loadu_ps(d.dwBias.data() + lane);
@@ -130,21 +142,17 @@ void stridedDepthwiseRow(const Chain& d, int y, float* row) {
       const int kx1 = std::min(3, d.inWidth - ix0);
       __m256 acc = bias;
       for (int kx = kx0; kx < kx1; ++kx) {
-        for (int ky = ky0; ky < ky1; ++ky) {
-          const float* in = d.input + (static_cast<std::size_t>(iy0 + ky) * d.inWidth + (ix0 + kx)) * c + lane;
+        for (int ky = 0; ky < 3; ++ky) {
+          const float* in = rows[ky] + static_cast<std::size_t>(ix0 + kx) * c;
           acc = _mm256_fmadd_ps(_mm256_loadu_ps(in), w[ky * 3 + kx], acc);
         }
       }
       _mm256_storeu_ps(row + static_cast<std::size_t>(x) * stride + lane, _mm256_min_ps(_mm256_max_ps(acc, low), high));
     };
-    if (!allRows) {
-      for (int x = 0; x < d.width; ++x) edgePixel(x);
-      continue;
-    }
     for (int x = 0; x < xBegin; ++x) edgePixel(x);
-    const float* top = d.input + static_cast<std::size_t>(iy0) * rowFloats + lane;
     for (int x = xBegin; x < xEnd; ++x) {
-      const __m256 acc = depthwiseWindow(top + static_cast<std::size_t>(x * d.stride - d.padLeft) * c, c, rowFloats, w, bias);
+      const auto at = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(x * d.stride - d.padLeft) * c);
+      const __m256 acc = depthwiseColumns<0, 2>(rows, at, static_cast<std::ptrdiff_t>(c), w, bias);
       _mm256_storeu_ps(row + static_cast<std::size_t>(x) * stride + lane, _mm256_min_ps(_mm256_max_ps(acc, low), high));
     }
     for (int x = xEnd; x < d.width; ++x) edgePixel(x);
@@ -154,45 +162,36 @@ void stridedDepthwiseRow(const Chain& d, int y, float* row) {
 void depthwiseRow(const Chain& d, int y, float* row) {
   const int groups = d.rowStride / kLanes;
   const auto c = static_cast<std::size_t>(d.inChannels);
+  const auto cs = static_cast<std::ptrdiff_t>(c);
   const auto stride = static_cast<std::size_t>(d.rowStride);
-  const int y0 = std::max(y - 1, 0);
-  const int y1 = std::min(y + 1, d.height - 1);
   const __m256 low = _mm256_set1_ps(d.dwLow);
   const __m256 high = _mm256_set1_ps(d.dwHigh);
+  const std::size_t rowFloats = static_cast<std::size_t>(d.width) * c;
+  const float* middle = d.input + static_cast<std::size_t>(y) * rowFloats;
+  const float* base[3] = {y > 0 ? middle - rowFloats : d.zeroRow.data(), middle,
+                          y + 1 < d.height ? middle + rowFloats : d.zeroRow.data()};
   for (int g = 0; g < groups; ++g) {
     const std::size_t lane = static_cast<std::size_t>(g) * kLanes;
+    const WindowRows rows = {base[0] + lane, base[1] + lane, base[2] + lane};
     __m256 w[9];
     for (int k = 0; k < 9; ++k) w[k] = _mm256_loadu_ps(d.dwWeights.data() + static_cast<std::size_t>(k) * stride + lane);
     const __m256 bias = _mm256_loadu_ps(d.dwBias.data() + lane);
-    const auto pixel = [&](int x) {
-      __m256 acc = bias;
-      const int x0 = std::max(x - 1, 0);
-      const int x1 = std::min(x + 1, d.width - 1);
-      for (int ix = x0; ix <= x1; ++ix) {
-        for (int iy = y0; iy <= y1; ++iy) {
-          const float* in = d.input + (static_cast<std::size_t>(iy) * d.width + ix) * c + lane;
-          acc = _mm256_fmadd_ps(_mm256_loadu_ps(in), w[(iy - y + 1) * 3 + (ix - x + 1)], acc);
-        }
-      }
+    const auto store = [&](int x, __m256 acc) {
       _mm256_storeu_ps(row + static_cast<std::size_t>(x) * stride + lane, _mm256_min_ps(_mm256_max_ps(acc, low), high));
     };
-    pixel(0);
-    if (y0 == y - 1 && y1 == y + 1) {
-      const std::size_t rowFloats = static_cast<std::size_t>(d.width) * c;
-      const float* top = d.input + static_cast<std::size_t>(y - 1) * rowFloats + lane;
-      int x = 1;
-      for (; x + 4 < d.width; x += 4) {
-        depthwiseWindows4(top + static_cast<std::size_t>(x - 1) * c, c, rowFloats, w, bias, low, high,
-                          row + static_cast<std::size_t>(x) * stride + lane, stride);
-      }
-      for (; x + 1 < d.width; ++x) {
-        const __m256 acc = depthwiseWindow(top + static_cast<std::size_t>(x - 1) * c, c, rowFloats, w, bias);
-        _mm256_storeu_ps(row + static_cast<std::size_t>(x) * stride + lane, _mm256_min_ps(_mm256_max_ps(acc, low), high));
-      }
-    } else {
-      for (int x = 1; x + 1 < d.width; ++x) pixel(x);
+    if (d.width == 1) {
+      store(0, depthwiseColumns<1, 1>(rows, -cs, cs, w, bias));
+      continue;
     }
-    if (d.width > 1) pixel(d.width - 1);
+    // The first and last columns: the window's outer column lies past the edge.
+    store(0, depthwiseColumns<1, 2>(rows, -cs, cs, w, bias));
+    int x = 1;
+    for (; x + 4 < d.width; x += 4) {
+      depthwiseWindows4(rows, static_cast<std::size_t>(x - 1) * c, c, w, bias, low, high,
+                        row + static_cast<std::size_t>(x) * stride + lane, stride);
+    }
+    for (; x + 1 < d.width; ++x) store(x, depthwiseColumns<0, 2>(rows, (x - 1) * cs, cs, w, bias));
+    store(d.width - 1, depthwiseColumns<0, 1>(rows, (d.width - 2) * cs, cs, w, bias));
   }
 }
 
@@ -235,9 +234,15 @@ __attribute__((always_inline)) inline void storeLanes(float* target, __m256 valu
   if (count == 1) _mm_store_ss(target, rest);
 }
 
+// How a part's outputs are finished: `plain` when all its groups are whole and nothing is
+// added back to them, `whole` when all are whole and the residual covers them all, else
+// `checked` (a short last group, or a residual that ends inside the part). The first two
+// carry no per-group decisions between blocks.
+enum class Finish { checked, plain, whole };
+
 // Pixels [0, P) from `row` through the 1 x 1 step for output groups [group, group + G), the
 // residual and the clamp. P x G accumulators, G weights and a broadcast fit the registers.
-template <int G, int P>
+template <int G, int P, Finish F>
 __attribute__((always_inline)) inline void pointwisePixels(const Chain& d, const float* row, const float* residual,
                                                            float* out, int group) {
   const auto outPadded = static_cast<std::size_t>(roundUp(d.outChannels));
@@ -264,6 +269,22 @@ __attribute__((always_inline)) inline void pointwisePixels(const Chain& d, const
   }
   const __m256 low = _mm256_set1_ps(d.low);
   const __m256 high = _mm256_set1_ps(d.high);
+  if constexpr (F != Finish::checked) {
+#pragma GCC unroll 16
+    for (int p = 0; p < P; ++p) {
+#pragma GCC unroll 16
+      for (int g = 0; g < G; ++g) {
+        const auto first = static_cast<std::size_t>((group + g) * kLanes);
+        __m256 sum = acc[p][g];
+        if constexpr (F == Finish::whole) {
+          sum = _mm256_add_ps(sum, _mm256_loadu_ps(residual + static_cast<std::size_t>(p) * d.inChannels + first));
+        }
+        _mm256_storeu_ps(out + static_cast<std::size_t>(p) * d.outChannels + first,
+                         _mm256_min_ps(_mm256_max_ps(sum, low), high));
+      }
+    }
+    return;
+  }
   // A short last group stores only its own lanes.
 #pragma GCC unroll 16
   for (int p = 0; p < P; ++p) {
@@ -288,26 +309,43 @@ __attribute__((always_inline)) inline void pointwisePixels(const Chain& d, const
 
 // The `pixels` pixels of a band of rows (contiguous in the row buffer, the residual and the
 // output), P at a time, then the few left over one by one.
-template <int G, int P>
+template <int G, int P, Finish F>
 void pointwiseBandPart(const Chain& d, const float* row, const float* residual, float* out, int group, int pixels) {
   int x = 0;
   const auto stride = static_cast<std::size_t>(d.rowStride);
   for (; x + P <= pixels; x += P) {
     const auto at = static_cast<std::size_t>(x);
-    pointwisePixels<G, P>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels, group);
+    pointwisePixels<G, P, F>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels, group);
   }
   for (; x < pixels; ++x) {
     const auto at = static_cast<std::size_t>(x);
-    pointwisePixels<G, 1>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels, group);
+    pointwisePixels<G, 1, F>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels, group);
+  }
+}
+
+template <Finish F>
+void pointwiseBandPart(const Chain& d, const float* row, const float* residual, float* out, int group, int count,
+                       int pixels) {
+  switch (count) {
+    case 2: pointwiseBandPart<2, 6, F>(d, row, residual, out, group, pixels); break;
+    case 3: pointwiseBandPart<3, 4, F>(d, row, residual, out, group, pixels); break;
+    default: pointwiseBandPart<1, 12, F>(d, row, residual, out, group, pixels); break;
   }
 }
 
 void pointwiseBandPart(const Chain& d, const float* row, const float* residual, float* out, int group, int count,
                        int pixels) {
-  switch (count) {
-    case 2: pointwiseBandPart<2, 6>(d, row, residual, out, group, pixels); break;
-    case 3: pointwiseBandPart<3, 4>(d, row, residual, out, group, pixels); break;
-    default: pointwiseBandPart<1, 12>(d, row, residual, out, group, pixels); break;
+  const int end = (group + count) * kLanes;
+  const bool whole = end <= d.outChannels;
+  const bool nothingAdded = !d.residual || d.inChannels <= group * kLanes;
+  const Finish finish = !whole ? Finish::checked
+                        : nothingAdded ? Finish::plain
+                        : d.inChannels >= end ? Finish::whole
+                                              : Finish::checked;
+  switch (finish) {
+    case Finish::plain: pointwiseBandPart<Finish::plain>(d, row, residual, out, group, count, pixels); break;
+    case Finish::whole: pointwiseBandPart<Finish::whole>(d, row, residual, out, group, count, pixels); break;
+    default: pointwiseBandPart<Finish::checked>(d, row, residual, out, group, count, pixels); break;
   }
 }
 
@@ -570,6 +608,7 @@ std::unique_ptr<Kernel> createPointwiseChain(const Graph& graph, std::size_t fir
       std::copy_n(readable[static_cast<std::size_t>(m.dw->inputs[2])], inC, chain.dwBias.begin());
     }
     std::tie(chain.dwLow, chain.dwHigh) = activationRange(m.dw->activation);
+    chain.zeroRow.assign(static_cast<std::size_t>(chain.inWidth) * inC + kLanes, 0.0F);
   }
   const auto outC = static_cast<std::size_t>(chain.outChannels);
   const auto outPadded = static_cast<std::size_t>(roundUp(chain.outChannels));

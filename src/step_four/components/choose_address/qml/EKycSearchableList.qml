@@ -17,11 +17,12 @@ Rectangle {
         onClicked: page.forceActiveFocus()
     }
 
+    // Inside the safe area: the back row below the status bar, the rows above the home indicator.
     Column {
         id: header
         width: parent.width
         spacing: 12
-        topPadding: 16
+        topPadding: safeArea.top + 16
 
         Item {
             objectName: "searchableList.back"
@@ -69,6 +70,7 @@ Rectangle {
         anchors.top: header.bottom
         anchors.topMargin: 8
         anchors.bottom: parent.bottom
+        anchors.bottomMargin: safeArea.bottom
         width: parent.width
         clip: true
         model: page.screenState.names
