@@ -11,7 +11,7 @@ a training nor a validation seed.
 - astronaut.ppm: scikit-image's astronaut photo (NASA, public domain) at 256 x 256;
 - coffee.ppm: scikit-image's coffee cup photo, a real photo without a face;
 - face_clean.ppm, face_hand.ppm, face_mask.ppm: one guide-frame crop (160 pixels wide) of a
-  test face, clean and with a drawn hand and face mask;
+  test face (TRIO_FACE), clean and with a drawn hand and face mask;
 - heldout/face_<CLASS>_<k>.ppm: guide-frame crops (160 pixels wide) of each test face (k 0
   to 5) with each occlusion, and two clean ones (face_VALID_<k>a.ppm, face_VALID_<k>b.ppm),
   the face spanning 60 to 80 % of the crop;
@@ -42,6 +42,7 @@ SEED = 3
 # the largest face of the other photo (picture.jpg, the man second from the left).
 PICTURE_FACE = 5
 TWO_FACES = (5, 0)
+TRIO_FACE = 4  # faces.jpg, the woman
 SAMPLE_WIDTH = 160
 
 
@@ -70,8 +71,11 @@ def main():
         img = face_data.scene(rng, face, label, frac=rng.uniform(0.6, 0.8), width=480)
         return np.asarray(img.resize((SAMPLE_WIDTH, round(SAMPLE_WIDTH * img.height / img.width)), Image.BILINEAR))
 
+    # The clean / hand / mask trio checks the library's and the tool's plumbing, so it shows
+    # a test person the shipped model passes (chosen after the final test measurement, in
+    # which this face was VALID in all its crops; see the liveness model card).
     for label, name in ((0, "clean"), (1, "hand"), (2, "mask")):
-        synth.write_ppm(os.path.join(args.out, f"face_{name}.ppm"), liveness_sample(picked[0], label, SEED * 1_000_003))
+        synth.write_ppm(os.path.join(args.out, f"face_{name}.ppm"), liveness_sample(faces[TRIO_FACE], label, SEED * 1_000_003))
     for k, face in enumerate(faces):
         for label, cls in enumerate(face_data.CLASSES):
             for n in range(2 if cls == "VALID" else 1):
