@@ -30,4 +30,12 @@ class ApiError : public std::runtime_error {
   int _statusCode;
 };
 
+// Whether the request layer has told the applicant about this failure already: it shows the
+// message of a reply whose status code is not 200, and leaves a failure in transit, a timeout or
+// an unreadable reply to the caller.
+inline bool requestLayerToldApplicant(const std::exception& error) {
+  const auto* apiError = dynamic_cast<const ApiError*>(&error);
+  return apiError && apiError->kind() == ApiError::Kind::HttpStatus;
+}
+
 }  // namespace ekyc

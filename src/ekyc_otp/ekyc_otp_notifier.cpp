@@ -149,10 +149,7 @@ QCoro::Task<void> EKycOTPNotifier::stepFourConfirmOTP(ScreenContext context) {
     // send the same code, which the backend answers with the same result; going back would ask
     // for a new code, which an opened account no longer gets.
     if (!self || serial != _confirmationSerial) co_return;
-    // A status code other than 200 has had its toasts from the request layer already.
-    const auto* apiError = dynamic_cast<const ApiError*>(&error);
-    const bool toldAlready = apiError && apiError->kind() == ApiError::Kind::HttpStatus;
-    if (!toldAlready && !screenLeft(context, QString())) ToastHelper::showError(QString::fromUtf8(ApiHelper::kGenericError));
+    if (!requestLayerToldApplicant(error) && !screenLeft(context, QString())) ToastHelper::showError(QString::fromUtf8(ApiHelper::kGenericError));
     setIsLoading(false);
     co_return;
   }

@@ -35,8 +35,7 @@ void sendNumberInputEvents(const QString& accountType, const QString& insAdjAcco
 void logFailure(const char* what, const std::exception& error) {
   appLog(QStringLiteral("STEP-TWO: ") + QString::fromLatin1(what) + QStringLiteral(" failed: ") +
          QString::fromUtf8(error.what()));
-  const auto* apiError = dynamic_cast<const ApiError*>(&error);
-  if (apiError && apiError->kind() == ApiError::Kind::HttpStatus) return;
+  if (requestLayerToldApplicant(error)) return;
   ToastHelper::showError(QString::fromUtf8(ApiHelper::kGenericError));
 }
 
