@@ -77,22 +77,30 @@ Interpreter::Interpreter(std::shared_ptr<const Model> model, InterpreterOptions 
     if (graph.tensors[i].isConstant) s.readable[i] = graph.tensors[i].floats.data();
   }
   // Fused kernels first: the buffer plan must keep each one's input apart from its output.
-  std::vector<std::size_t> chainLength(graph.ops.size(), 0);
-  std::vector<std::size_t> convolutionLength(graph.ops.size(), 0);
-  std::vector<std::size_t> poolLength(graph.ops.size(), 0);
+  // The first op of a group records which joined kernel matched there and how many ops it takes.
+  enum class Joined { None, Chain, Convolution, Pool };
+  struct Match {
+    Joined kind = Joined::None;
+    std::size_t length = 0;
+  };
+  std::vector<Match> matches(graph.ops.size());
   std::vector<std::size_t> groupEnd(graph.ops.size());
   for (std::size_t i = 0; i < graph.ops.size(); ++i) groupEnd[i] = i;
   for (std::size_t i = 0; i < graph.ops.size();) {
-    chainLength[i] = runtime::pointwiseChainLength(graph, i);
-    if (chainLength[i] == 0) convolutionLength[i] = runtime::imageConvolutionLength(graph, i);
-    if (chainLength[i] == 0 && convolutionLength[i] == 0) poolLength[i] = runtime::halvingPoolLength(graph, i);
-    const std::size_t length = std::max({chainLength[i], convolutionLength[i], poolLength[i]});
-    if (length == 0) {
+    Match& match = matches[i];
+    if (const std::size_t n = runtime::pointwiseChainLength(graph, i); n != 0) {
+      match = {Joined::Chain, n};
+    } else if (const std::size_t n = runtime::imageConvolutionLength(graph, i); n != 0) {
+      match = {Joined::Convolution, n};
+    } else if (const std::size_t n = runtime::halvingPoolLength(graph, i); n != 0) {
+      match = {Joined::Pool, n};
+    }
+    if (match.length == 0) {
       ++i;
       continue;
     }
-    for (std::size_t k = i; k < i + length; ++k) groupEnd[k] = i + length - 1;
-    i += length;
+    for (std::size_t k = i; k < i + match.length; ++k) groupEnd[k] = i + match.length - 1;
+    i += match.length;
   }
   s.buffers = planActivationBuffers(graph, groupEnd);
   for (std::size_t i = 0; i < graph.tensors.size(); ++i) {
@@ -102,11 +110,21 @@ Interpreter::Interpreter(std::shared_ptr<const Model> model, InterpreterOptions 
   }
   for (std::size_t i = 0; i < graph.ops.size();) {
     std::unique_ptr<runtime::Kernel> joined;
-    if (chainLength[i] != 0) joined = runtime::createPointwiseChain(graph, i, s.readable, s.writable, s.threadpool);
-    if (convolutionLength[i] != 0) joined = runtime::createImageConvolution(graph, i, s.readable, s.writable, s.threadpool);
-    if (poolLength[i] != 0) joined = runtime::createHalvingPool(graph, i, s.readable, s.writable);
+    switch (matches[i].kind) {
+      case Joined::Chain:
+        joined = runtime::createPointwiseChain(graph, i, s.readable, s.writable, s.threadpool);
+        break;
+      case Joined::Convolution:
+        joined = runtime::createImageConvolution(graph, i, s.readable, s.writable, s.threadpool);
+        break;
+      case Joined::Pool:
+        joined = runtime::createHalvingPool(graph, i, s.readable, s.writable);
+        break;
+      case Joined::None:
+        break;
+    }
     if (joined) {
-      const std::size_t length = std::max({chainLength[i], convolutionLength[i], poolLength[i]});
+      const std::size_t length = matches[i].length;
       s.kernels.push_back(std::move(joined));
       s.spans.push_back({i, length, {}});
       i += length;
