@@ -5,6 +5,7 @@ occlusion scenes of face_data.py, and optionally the backbone's last five blocks
 
     liveness_net.py features SHORT_RANGE.tflite OUT.pt --per-class 1200 --seed 1 --identities train [--varied]
     liveness_net.py train SHORT_RANGE.tflite TRAIN.pt VALIDATION.pt OUT.tflite --report REPORT.json [--tune-lr 3e-4]
+    liveness_net.py export SHORT_RANGE.tflite RUN.tflite.state.pt OUT.tflite --valid-bias -0.75
 
 The exported model takes float32 [1, 256, 256, 3], RGB 0 to 255 (the library's nearest-neighbour
 resize of the oval crop), halves it with a 2 x 2 average pool (less aliasing than a direct
@@ -298,9 +299,28 @@ def train(args):
     print(f"validation accuracy {acc:.4f}; wrote {args.output} ({len(data)} bytes)")
 
 
+def export_state(args):
+    """A trained run's weights (its .state.pt) exported again with an offset on the VALID logit."""
+    model = Liveness(read_tflite(args.short_range))
+    model.load_state_dict(torch.load(args.state))
+    with torch.no_grad():
+        model.head.out.bias[0] += args.valid_bias
+    data = export(args.short_range, model, args.description)
+    with open(args.output, "wb") as fh:
+        fh.write(data)
+    torch.save(model.state_dict(), args.output + ".state.pt")
+    print(f"wrote {args.output} ({len(data)} bytes), VALID offset {args.valid_bias:+g}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = parser.add_subparsers(dest="command", required=True)
+    e = sub.add_parser("export", help="export a run's .state.pt again, with an offset on the VALID logit")
+    e.add_argument("short_range")
+    e.add_argument("state")
+    e.add_argument("output")
+    e.add_argument("--valid-bias", type=float, required=True)
+    e.add_argument("--description", default="Face liveness classifier on the BlazeFace short-range backbone")
     p = sub.add_parser("features")
     p.add_argument("short_range")
     p.add_argument("output")
@@ -358,6 +378,8 @@ def main():
                                      "balanced": args.balance_people})
         torch.save({"fine": f, "y": y}, args.output)
         print(f"wrote {args.output}: {len(y)} feature maps {tuple(f.shape[1:])} from {faces} faces ({args.identities})")
+    elif args.command == "export":
+        export_state(args)
     else:
         train(args)
 
