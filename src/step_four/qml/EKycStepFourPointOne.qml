@@ -15,6 +15,12 @@ Rectangle {
     objectName: "EKycStepFourPointOne"
     color: "white"
 
+    // Taps beside the scrolling area (the insets' strips) also take the keyboard focus away.
+    MouseArea {
+        anchors.fill: parent
+        onClicked: page.forceActiveFocus()
+    }
+
     // Inside the safe area: nothing under the status bar or the home indicator.
     Flickable {
         id: flickable

@@ -11,6 +11,12 @@ Rectangle {
     objectName: "EKycStepThreeLivenessInstruction"
     color: "white"
 
+    // Taps beside the scrolling area (the insets' strips) also take the keyboard focus away.
+    MouseArea {
+        anchors.fill: parent
+        onClicked: page.forceActiveFocus()
+    }
+
     // Inside the safe area: nothing under the status bar or the home indicator.
     Flickable {
         id: flickable

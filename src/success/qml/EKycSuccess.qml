@@ -10,6 +10,12 @@ Rectangle {
     objectName: "EKycSuccess"
     color: "white"
 
+    // Taps beside the scrolling area (the insets' strips) also take the keyboard focus away.
+    MouseArea {
+        anchors.fill: parent
+        onClicked: page.forceActiveFocus()
+    }
+
     Flickable {
         id: flickable
         objectName: "success.scroll"
