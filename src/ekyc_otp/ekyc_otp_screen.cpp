@@ -103,8 +103,15 @@ Route makeOtpRoute(NotifierRegistry& notifiers, Navigator& navigator, const QVar
   Route route;
   route.name = QString::fromLatin1(route_name::kOtp);
   route.source = QUrl(QStringLiteral("qrc:/ekyc/ekyc_otp/qml/EKycOtp.qml"));
-  route.screenState = new EKycOtpState(notifiers, navigator, arguments.value(QStringLiteral("otpType")).toString(),
-                                       arguments.value(QStringLiteral("leadCode")).toString());
+  auto* state = new EKycOtpState(notifiers, navigator, arguments.value(QStringLiteral("otpType")).toString(),
+                                 arguments.value(QStringLiteral("leadCode")).toString());
+  route.screenState = state;
+  // The back gesture leaves as "Quay lại" does: a code, a busy button or counters left in the
+  // notifier would otherwise greet the next OTP screen (its first box, a code that takes no
+  // new digits).
+  route.onBack = [guard = QPointer<EKycOtpState>(state)] {
+    if (guard) guard->back();
+  };
   return route;
 }
 

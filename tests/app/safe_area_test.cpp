@@ -2,6 +2,7 @@
 // the home indicator the host reports, and follow the insets when they change.
 #include "apis/api_helper.h"
 #include "apis/models/response/finish_response_model.h"
+#include "components/toast_helper.h"
 #include "app/screen_routes.h"
 #include "recording_server.h"
 #include "step_four/components/choose_address/ekyc_searchable_list_screen.h"
@@ -165,6 +166,28 @@ TEST_F(SafeAreaTest, EachScreenStartsBelowTheTopInsetAndEndsAboveTheBottomOne) {
       }
       close(*driver, screen);
     }
+  }
+}
+
+// A toast's box and message end above the home indicator; its scrim still covers the whole screen.
+TEST_F(SafeAreaTest, TheToastEndsAboveTheHomeIndicator) {
+  constexpr double kToastSpaceBelowBox = 24;
+  for (const double bottom : {0.0, 34.0}) {
+    SCOPED_TRACE("bottom inset " + std::to_string(bottom));
+    auto driver = start(47, bottom);
+    ASSERT_TRUE(driver);
+    ToastHelper::showError(QStringLiteral("Vui lòng kiểm tra lại thông tin đã nhập"));
+    QQuickItem* box = nullptr;
+    ASSERT_TRUE(driver->waitFor([&] {
+      box = driver->find(QStringLiteral("toast.box"));
+      return box && box->height() > 0;
+    }));
+    EXPECT_DOUBLE_EQ(sceneBottom(box), kScreenHeight - bottom - kToastSpaceBelowBox);
+    QQuickItem* scrim = driver->find(QStringLiteral("scrim"));
+    ASSERT_TRUE(scrim);
+    EXPECT_DOUBLE_EQ(sceneBottom(scrim), kScreenHeight);
+    driver->tapAt(QPointF(195, 200));  // closes it
+    EXPECT_FALSE(ToastHelper::isShowing());
   }
 }
 

@@ -11,6 +11,8 @@
 #include <QFont>
 #include <QTimer>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace ekyc {
@@ -244,20 +246,45 @@ TEST_F(OtpTest, ExistingCustomerAndMessageDialogs) {
   EXPECT_EQ(toasts.back(), (ShownToast{QStringLiteral("Lỗi không tìm thấy Zabrel IXO"), false}));
 }
 
-TEST_F(OtpTest, AFailedCallKeepsTheButtonBusyUntilBack) {
-  openOtp();
-  typeCode(QStringLiteral("123456"));
-  // Dropped connections (Qt tries a dropped request once more).
-  server.enqueue({200, {}, {}, true});
-  server.enqueue({200, {}, {}, true});
-  driver.tap(QStringLiteral("otp.confirm"));
-  ASSERT_TRUE(waitForRequests(1));
-  driver.pump(100);
-  EXPECT_TRUE(otp().isLoading());
-  dismissToasts();
-  driver.tap(QStringLiteral("otp.back"));
-  EXPECT_FALSE(otp().isLoading());
-  EXPECT_EQ(driver.navigator().routeNames(), QStringList{"EKycStepOne"});
+// The back gesture leaves as "Quay lại" does, so the next OTP screen starts clean.
+TEST_F(OtpTest, AFailedCallKeepsTheButtonBusyUntilTheApplicantGoesBack) {
+  struct Leave {
+    const char* how;
+    std::function<void()> leave;
+  };
+  const Leave ways[] = {
+      {"Quay lại", [&] { driver.tap(QStringLiteral("otp.back")); }},
+      {"the back gesture", [&] { driver.navigator().handleBack(); }},
+  };
+  for (const Leave& way : ways) {
+    SCOPED_TRACE(way.how);
+    openOtp();
+    typeCode(QStringLiteral("111111"));
+    confirmWith(reply("FAIL", "OTP-01", "{}", "Mã OTP không đúng"));
+    ASSERT_EQ(otp().wrongOtpCount(), 1);
+    typeCode(QStringLiteral("123456"));
+    server.enqueueJson(500, reply("FAIL", "", "{}", "Internal Server Error"));
+    const size_t before = server.requests().size();
+    dismissToasts();
+    driver.tap(QStringLiteral("otp.confirm"));
+    ASSERT_TRUE(waitForRequests(before + 1));
+    ASSERT_TRUE(driver.waitFor([&] { return !toasts.empty() && toasts.back().message == QString::fromUtf8(ApiHelper::kGenericError); }));
+    driver.pump(50);
+    EXPECT_TRUE(otp().isLoading());
+    dismissToasts();
+    way.leave();
+    EXPECT_EQ(driver.navigator().routeNames(), QStringList{"EKycStepOne"});
+    EXPECT_FALSE(otp().isLoading());
+    EXPECT_EQ(otp().wrongOtpCount(), 0);
+    EXPECT_TRUE(otp().otp().isEmpty());
+
+    // A new code goes in whole.
+    openOtp();
+    EXPECT_TRUE(driver.property(QStringLiteral("otp.box0"), "text").toString().isEmpty());
+    typeCode(QStringLiteral("654321"));
+    EXPECT_EQ(otp().otp(), QStringLiteral("654321"));
+    driver.tap(QStringLiteral("otp.back"));
+  }
 }
 
 // "Quay lại" while the confirmation runs: whatever comes back later is only logged.

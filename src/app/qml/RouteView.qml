@@ -39,7 +39,9 @@ Item {
         width: entry.kind === Navigator.Dialog ? entry.width - 48 : entry.width
         height: entry.isPage ? entry.height : (item ? item.implicitHeight : 0)
         x: (entry.width - width) / 2
-        y: entry.isPage ? 0 : (entry.kind === Navigator.Dialog ? (entry.height - height) / 2 : entry.height - height)
+        // A bottom sheet ends above the home indicator; the scrim behind it still covers it.
+        y: entry.isPage ? 0 : (entry.kind === Navigator.Dialog ? (entry.height - height) / 2
+                                                               : entry.height - height - safeArea.bottom)
 
         Component.onCompleted: {
             const initial = Object.assign({}, entry.properties)
