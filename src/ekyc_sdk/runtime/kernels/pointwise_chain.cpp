@@ -348,11 +348,12 @@ void pointwiseBandPart(const Chain& d, const float* row, const float* residual, 
 
 // Output groups in parts of up to 3 (P x G accumulators, G weights and a broadcast within
 // the sixteen registers; 4 groups as 2 + 2, since a part of one group has little work per
-// load).
+// load), but a short last group that would be left alone stays alone: the whole groups
+// before it then finish without per-group checks (28 channels: 3 + 1 measured faster).
 void pointwiseBand(const Chain& d, const float* row, const float* residual, float* out, int pixels) {
   const int groups = roundUp(d.outChannels) / kLanes;
   int last = groups % 3 == 0 ? 3 : groups % 3;
-  if (last == 1 && groups >= 4) last = 2;
+  if (last == 1 && groups >= 4 && d.outChannels % kLanes == 0) last = 2;
   for (int group = 0; group < groups;) {
     const int left = groups - group;
     const int count = left == last ? last : left == last + 2 ? 2 : 3;
