@@ -157,14 +157,14 @@ def export(short_range, model, description):
 def _render(args):
     label, seed, width = args
     rng = np.random.default_rng(seed)
-    face = face_data._faces[rng.integers(0, len(face_data._faces))]
+    face = face_data.pick_face(rng, face_data._faces, face_data._looks.get("balanced", False))
     img = face_data.scene(rng, face, label, width=width, cut_share=face_data._cut_share, varied=face_data._varied,
-                          eyeglasses=face_data._eyeglasses)
+                          eyeglasses=face_data._eyeglasses, looks=face_data._looks)
     return synth.nearest_resize(img, face_data.INPUT_W, face_data.INPUT_H)
 
 
 def make_features(short_range, identities, per_class, seed, workers, cut_share, width, varied=False, boost=None,
-                  eyeglasses=False, mirror_pairs=False):
+                  eyeglasses=False, mirror_pairs=False, looks=None):
     """Feature maps and labels of generated scenes; with mirror_pairs, every scene is followed
     by its mirror image (for the mirror consistency loss)."""
     faces = face_data.locate_faces(short_range, identities)
@@ -173,7 +173,7 @@ def make_features(short_range, identities, per_class, seed, workers, cut_share, 
     jobs = [(label, seed * 1_000_003 + label * 100_003 + i, width)
             for label, name in enumerate(face_data.CLASSES) for i in range(int(per_class * boost.get(name, 1)))]
     out = []
-    with Pool(workers, initializer=face_data._init, initargs=(faces, cut_share, varied, eyeglasses)) as pool:
+    with Pool(workers, initializer=face_data._init, initargs=(faces, cut_share, varied, eyeglasses, looks)) as pool:
         batch = []
         for img in pool.imap(_render, jobs, chunksize=8):
             batch.append(img)
@@ -242,7 +242,7 @@ def train(args):
     schedule = torch.optim.lr_scheduler.OneCycleLR(optimiser, [g["lr"] for g in groups], total_steps=steps)
     generator = torch.Generator().manual_seed(args.seed)
     weights = torch.tensor([args.valid_weight, 1, 1, 1, 1], dtype=torch.float32)
-    pairs = torch.load(args.mirror_pairs)["fine"] if args.mirror_pairs else None
+    pairs = torch.cat([torch.load(path)["fine"] for path in args.mirror_pairs]) if args.mirror_pairs else None
     start = time.time()
     for epoch in range(args.epochs):
         model.train()
@@ -315,6 +315,14 @@ def main():
     p.add_argument("--mirror-pairs", action="store_true", help="each scene followed by its mirror image")
     p.add_argument("--eyeglasses", action="store_true",
                    help="clean faces in clear glasses, sunglasses as dark lenses on the same frames (training)")
+    p.add_argument("--eyeglasses-share", type=float, default=0.0,
+                   help="instead: this share of every class's scenes in glasses (clear, or dark for SUNGLASSES)")
+    p.add_argument("--balance-people", action="store_true",
+                   help="each person as likely as any other, however many photos they have (training)")
+    p.add_argument("--hair", type=float, default=0.0, help="share of scenes (any class) with drawn facial hair")
+    p.add_argument("--tone", type=float, default=0.0, help="share of scenes moved to another skin tone")
+    p.add_argument("--low-detail", type=float, default=0.0,
+                   help="share of scenes whose face is brought down to 40 to 70 pixels and back")
     t = sub.add_parser("train")
     t.add_argument("short_range")
     t.add_argument("train_set")
@@ -323,7 +331,8 @@ def main():
     t.add_argument("--report", required=True)
     t.add_argument("--extra", action="append", default=[], help="another training feature set, joined to the first")
     t.add_argument("--init", help="an earlier run's .state.pt to start from")
-    t.add_argument("--mirror-pairs", help="a feature set made with --mirror-pairs, for the mirror consistency loss")
+    t.add_argument("--mirror-pairs", action="append", default=[],
+                   help="a feature set made with --mirror-pairs, for the mirror consistency loss (repeatable)")
     t.add_argument("--mirror-weight", type=float, default=1.0, help="weight of the mirror consistency loss")
     t.add_argument("--epochs", type=int, default=40)
     t.add_argument("--batch", type=int, default=256)
@@ -343,8 +352,10 @@ def main():
         torch.set_num_threads(1)
         boost = {k: float(v) for k, v in (p.split("=") for p in args.boost.split(",") if p)}
         f, y, faces = make_features(args.short_range, args.identities, args.per_class, args.seed, args.workers,
-                                    args.cut_share, args.width, args.varied, boost, args.eyeglasses,
-                                    args.mirror_pairs)
+                                    args.cut_share, args.width, args.varied, boost,
+                                    args.eyeglasses or args.eyeglasses_share, args.mirror_pairs,
+                                    {"hair": args.hair, "tone": args.tone, "detail": args.low_detail,
+                                     "balanced": args.balance_people})
         torch.save({"fine": f, "y": y}, args.output)
         print(f"wrote {args.output}: {len(y)} feature maps {tuple(f.shape[1:])} from {faces} faces ({args.identities})")
     else:

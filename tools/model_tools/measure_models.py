@@ -77,6 +77,28 @@ def _face_records(cli, folder, models, screen=None):
     return {os.path.basename(r["image"]): r for r in json.loads(out)}
 
 
+def _offset_result(record, offset):
+    """The liveness verdict had the classifier's VALID logit been `offset` higher: the screen
+    takes the top score of a judged face (SMALL_FACE, NO_FACE and TWO_FACE do not depend on
+    the scores), so the verdict follows exactly from the recorded scores."""
+    live = record["liveness"]
+    scores = live.get("scores")
+    if not offset or not scores or live["result"] not in face_data.CLASSES:
+        return live["result"]
+    moved = {c: v * (np.exp(offset) if c == "VALID" else 1.0) for c, v in scores.items()}
+    return max(moved, key=moved.get)
+
+
+def _judged(model_dirs, offsets, cli, folder, screen=None):
+    """(table key, offset, {image: record} with the verdict moved by the offset) for every model and offset."""
+    for models in model_dirs:
+        records = _face_records(cli, folder, models, screen)
+        for offset in offsets:
+            moved = {name: dict(r, liveness=dict(r["liveness"], result=_offset_result(r, offset)))
+                     for name, r in records.items()}
+            yield (models or "shipped") + (f" {offset:+g}" if offset else ""), offset, moved
+
+
 def _found(record, box, size):
     """The found face's width over the true one, or None."""
     w, h = size
@@ -117,7 +139,7 @@ def measure_detector(faces, rng, out, cli, model_dirs):
     return tables
 
 
-def measure_liveness(faces, rng, out, cli, per_face, model_dirs):
+def measure_liveness(faces, rng, out, cli, per_face, model_dirs, offsets=(0.0,)):
     """Clean crops of every face, its box spanning 25 to 85 % of the crop's width, each with
     its mirror image; covered crops at 57 to 85 %. Judged as the liveness screen would."""
     folder = os.path.join(out, "liveness")
@@ -135,8 +157,7 @@ def measure_liveness(faces, rng, out, cli, per_face, model_dirs):
                     mirrors[name] = f"{cls}_f{k:02d}_{n:02d}_mirror.png"
                     _save(img.transpose(Image.FLIP_LEFT_RIGHT), os.path.join(folder, mirrors[name]))
     tables = {}
-    for models in model_dirs:
-        records = _face_records(cli, folder, models)
+    for key, offset, records in _judged(model_dirs, offsets, cli, folder):
         table, per_person, pairs = {}, {}, [0, 0]
         for name, (cls, k) in labels.items():
             r = records[name]
@@ -146,7 +167,8 @@ def measure_liveness(faces, rng, out, cli, per_face, model_dirs):
             valid = r["liveness"]["result"] == "VALID"
             row["judged_valid"] += valid
             scores = r["liveness"].get("scores")
-            top_valid = bool(scores) and max(scores, key=scores.get) == "VALID"
+            top_valid = bool(scores) and _offset_result({"liveness": {"result": "VALID", "scores": scores}},
+                                                        offset) == "VALID"
             row["one_face_inside"] += len(r["inside"]) == 1
             row["model_top_valid"] += top_valid
             row["found_top_valid"] += len(r["inside"]) == 1 and top_valid
@@ -160,7 +182,7 @@ def measure_liveness(faces, rng, out, cli, per_face, model_dirs):
             if name in mirrors:
                 pairs[0] += r["liveness"]["result"] == records[mirrors[name]]["liveness"]["result"]
                 pairs[1] += 1
-        tables[models or "shipped"] = {"classes": table, "per_face": {str(k): v for k, v in sorted(per_person.items())},
+        tables[key] = {"classes": table, "per_face": {str(k): v for k, v in sorted(per_person.items())},
                                        "mirror_pairs": pairs}
     return tables
 
@@ -169,7 +191,7 @@ PICTURE_SIZES = [0.6, 0.66, 0.72]
 PICTURE_SHIFTS = [(0, 0), (-0.08, 0), (0.08, 0), (0, -0.05), (0, 0.05)]
 
 
-def measure_pictures(faces, rng, out, cli, model_dirs):
+def measure_pictures(faces, rng, out, cli, model_dirs, offsets=(0.0,)):
     folder = os.path.join(out, "pictures")
     os.makedirs(folder, exist_ok=True)
     framings = [(frac, n, shift) for frac in PICTURE_SIZES for n, shift in enumerate(PICTURE_SHIFTS)]
@@ -180,13 +202,12 @@ def measure_pictures(faces, rng, out, cli, model_dirs):
             names[name] = k
             _save(face_data.camera_picture(rng, face, frac, shift), os.path.join(folder, name))
     tables = {}
-    for models in model_dirs:
-        records = _face_records(cli, folder, models, screen="390x844")
+    for key, _, records in _judged(model_dirs, offsets, cli, folder, screen="390x844"):
         verdicts = {}
         for name, k in names.items():
             verdicts.setdefault(k, []).append(records[name]["liveness"]["result"])
         results = [v for vs in verdicts.values() for v in vs]
-        tables[models or "shipped"] = {
+        tables[key] = {
             "pictures": len(results), "valid": results.count("VALID"),
             "results": {r: results.count(r) for r in sorted(set(results))},
             "faces": len(verdicts), "faces_always_valid": sum(all(v == "VALID" for v in vs) for vs in verdicts.values()),
@@ -310,9 +331,12 @@ def main():
     parser.add_argument("--per-face", type=int, default=20)
     parser.add_argument("--card-models", help="a folder holding models/ whose card classifier is measured instead")
     parser.add_argument("--windows", type=int, default=40)
+    parser.add_argument("--valid-offsets", default="0",
+                        help="comma-separated offsets on the VALID logit, each judged from the same scores")
     parser.add_argument("--only", choices=["detector", "liveness", "pictures", "cards"],
                         help="measure one model and keep the other figures of report.json")
     args = parser.parse_args()
+    offsets = [float(v) for v in args.valid_offsets.split(",")]
     os.makedirs(args.out, exist_ok=True)
     path = os.path.join(args.out, "report.json")
     report = {}
@@ -328,10 +352,11 @@ def main():
         report["detector"] = measure_detector(faces, rng, args.out, args.cli, [None] + args.models)
     if args.only in (None, "liveness"):
         rng = np.random.default_rng([args.seed, 2])
-        report["liveness"] = measure_liveness(faces, rng, args.out, args.cli, args.per_face, [None] + args.models)
+        report["liveness"] = measure_liveness(faces, rng, args.out, args.cli, args.per_face, [None] + args.models,
+                                               offsets)
     if args.only in (None, "pictures"):
         rng = np.random.default_rng([args.seed, 4])
-        report["pictures"] = measure_pictures(faces, rng, args.out, args.cli, [None] + args.models)
+        report["pictures"] = measure_pictures(faces, rng, args.out, args.cli, [None] + args.models, offsets)
     if args.only in (None, "cards"):
         rng = np.random.default_rng([args.seed, 3])
         report["cards"] = measure_cards(rng, args.out, args.cli, args.windows, NON_CARD[args.set], args.card_models)
