@@ -173,7 +173,9 @@ TEST_F(OtpTest, RejectedCodesCountAndTheFourthClosesTheScreen) {
     typeCode(QStringLiteral("111111"));
     confirmWith(reply("FAIL", "OTP-01", "{}", "Mã OTP không đúng"));
     EXPECT_EQ(otp().wrongOtpCount(), attempt);
-    EXPECT_EQ(driver.navigator().topName(), QStringLiteral("toast")) << "the request layer's message";
+    // The toast closes itself after a while, which a slow machine may already have passed.
+    ASSERT_FALSE(toasts.empty());
+    EXPECT_EQ(toasts.back(), (ShownToast{QStringLiteral("Mã OTP không đúng"), true})) << "the request layer's message";
     ASSERT_TRUE(screen());
   }
   // After a rejection the code is gone but the button stays enabled.
