@@ -23,10 +23,11 @@ void AlertDialogState::press(int button) {
 }
 
 int showAlertDialog(Navigator& navigator, const QString& key, const QString& title, const QStringList& lines,
-                    std::vector<AlertButton> buttons) {
+                    std::vector<AlertButton> buttons, AlertDismissal dismissal) {
   Route route;
   route.name = key;
   route.kind = RouteKind::Dialog;
+  route.dismissible = dismissal == AlertDismissal::Anyway;
   route.source = QUrl(QStringLiteral("qrc:/ekyc/components/qml/EKycAlertDialog.qml"));
   route.screenState = new AlertDialogState(navigator, title, lines, std::move(buttons));
   return navigator.push(std::move(route));

@@ -40,8 +40,12 @@ class AlertDialogState : public QObject {
   std::vector<AlertButton> _buttons;
 };
 
+// Whether a tap outside the dialog or the back action closes it, or only its buttons do (a
+// dialog that the screen beneath waits on to go on).
+enum class AlertDismissal { Anyway, ByItsButtonsOnly };
+
 // Opens the dialog on the root stack under the given identity key (its route name).
 int showAlertDialog(Navigator& navigator, const QString& key, const QString& title, const QStringList& lines,
-                    std::vector<AlertButton> buttons);
+                    std::vector<AlertButton> buttons, AlertDismissal dismissal = AlertDismissal::Anyway);
 
 }  // namespace ekyc

@@ -2,9 +2,12 @@
 
 #include "../app/log.h"
 #include "../app/notifier_registry.h"
+#include "../app/platform/camera/app_lifecycle.h"
 #include "../app/screen_routes.h"
 #include "../step_one/ekyc_step_one_notifier.h"
 #include "ekyc_otp_notifier.h"
+
+#include <algorithm>
 
 namespace ekyc {
 
@@ -20,6 +23,7 @@ EKycOtpState::EKycOtpState(NotifierRegistry& notifiers, Navigator& navigator, QS
   _timer.start();
   connect(_otp, &ChangeNotifier::changed, this, &EKycOtpState::viewChanged);
   connect(_stepOne, &ChangeNotifier::changed, this, &EKycOtpState::viewChanged);
+  connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this, &EKycOtpState::appStateChanged);
 }
 
 QObject* EKycOtpState::notifierObject() const { return _otp.data(); }
@@ -29,12 +33,35 @@ ScreenContext EKycOtpState::context() const {
 }
 
 void EKycOtpState::secondElapsed() {
-  if (_countdown != 0) --_countdown;
+  if (_awaySince.isValid()) ++_secondsCountedAway;
+  countDown(1);
+}
+
+void EKycOtpState::countDown(int seconds) {
+  _countdown = std::max(0, _countdown - seconds);
   if (_countdown == 0) {
     _canResend = true;
     _timer.stop();
   }
   emit tick();
+}
+
+// A phone suspends an app in the background (the applicant reading the SMS elsewhere) and
+// its timer misses those seconds; on return the countdown makes up what it missed.
+void EKycOtpState::appStateChanged(Qt::ApplicationState state) {
+  if (state != Qt::ApplicationActive) {
+    if (!_awaySince.isValid()) {
+      _awaySince.start();
+      _secondsCountedAway = 0;
+    }
+    return;
+  }
+  if (!_awaySince.isValid()) return;
+  const int missed = static_cast<int>(_awaySince.elapsed() / 1000) - _secondsCountedAway;
+  _awaySince.invalidate();
+  if (_countdown == 0) return;
+  _timer.start();  // afresh: a tick held back by the suspension would count twice
+  if (missed > 0) countDown(missed);
 }
 
 QString EKycOtpState::countdownRichText() const {

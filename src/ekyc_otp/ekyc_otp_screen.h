@@ -3,6 +3,7 @@
 #include "../app/navigation/route.h"
 #include "../app/navigation/screen_context.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -62,6 +63,8 @@ class EKycOtpState : public QObject {
  private:
   ScreenContext context() const;
   QString phoneT24() const;
+  void countDown(int seconds);
+  void appStateChanged(Qt::ApplicationState state);
 
   QPointer<EKycOTPNotifier> _otp;
   QPointer<EKycStepOneNotifier> _stepOne;
@@ -72,6 +75,9 @@ class EKycOtpState : public QObject {
   int _countdown = kCountdownSeconds;
   bool _canResend = false;
   QTimer _timer{this};
+  // While the app is away: since when, and the seconds the timer counted meanwhile.
+  QElapsedTimer _awaySince;
+  int _secondsCountedAway = 0;
 };
 
 Route makeOtpRoute(NotifierRegistry& notifiers, Navigator& navigator, const QVariantMap& arguments);

@@ -288,7 +288,13 @@ Route makeStepThreeCameraRoute(NotifierRegistry& notifiers, Navigator& navigator
   const bool front = side == CardSide::Front;
   route.name = QString::fromLatin1(front ? route_name::kStepThreeFrontCamera : route_name::kStepThreeBackCamera);
   route.source = QUrl(QStringLiteral("qrc:/ekyc/step_three/qml/EKycStepThreeCamera.qml"));
-  route.screenState = new EKycStepThreeCameraState(notifiers, navigator, side);
+  auto* state = new EKycStepThreeCameraState(notifiers, navigator, side);
+  route.screenState = state;
+  // The back gesture leaves as the back icon does: an upload under way would otherwise leave
+  // its frozen picture and busy button to the next camera screen of this side.
+  route.onBack = [guard = QPointer<EKycStepThreeCameraState>(state)] {
+    if (guard) guard->onBackPressed();
+  };
   return route;
 }
 

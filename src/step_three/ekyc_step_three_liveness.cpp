@@ -435,7 +435,9 @@ void EKycStepThreeLiveness::_handleVideoError(const QString& message, int beneat
                    {QStringLiteral("Bỏ qua"), [navigator, beneathId] {
                       // The video screen, or the too-many-attempts dialog above it.
                       if (navigator) navigator->dismiss(beneathId);
-                    }}});
+                    }}},
+                  // Closed otherwise, it would leave the screen processing without a camera.
+                  AlertDismissal::ByItsButtonsOnly);
 }
 
 int EKycStepThreeLiveness::showTooManyAttemptsDialog() {

@@ -12,7 +12,9 @@
 #include "success/success_route.h"
 #include "ui_driver.h"
 
+#include <QImage>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 #include <algorithm>
 #include <limits>
@@ -42,6 +44,10 @@ struct SafeAreaScreen {
   // What must begin below the first item whatever the inset (a loader that keeps the back icon
   // reachable).
   const char* belowFirst = nullptr;
+  // The bottom control of a screen that does not scroll, and the screen's own space below it:
+  // with a home indicator it ends 16 points above it, or at its own space when that is higher.
+  const char* bottomItem = nullptr;
+  double spaceBelowBottomItem = 0;
 };
 
 const SafeAreaScreen kScreens[] = {
@@ -56,7 +62,8 @@ const SafeAreaScreen kScreens[] = {
     {route_name::kStepThreeBackCameraReview, "review.title", "review.scroll", 48},
     {route_name::kStepThreeLivenessInstruction, "banner", "livenessInstruction.scroll", 0},
     // The oval overlay covers the whole screen at a fixed place; the close keeps clear of it.
-    {route_name::kStepThreeLiveness, "liveness.close", nullptr, 48, 16, "liveness.overlay", 0},
+    {route_name::kStepThreeLiveness, "liveness.close", nullptr, 48, 16, "liveness.overlay", 0, nullptr,
+     "liveness.record", 32},
     {route_name::kStepFourPointOne, "stepIndicator", "stepFourOne.scroll", 0, std::nullopt, nullptr, 0,
      "stepFourOne.loader"},
     {route_name::kStepFourPointTwo, "stepFourTwo.back", "stepFourTwo.scroll", 12, std::nullopt, nullptr, 0,
@@ -126,6 +133,15 @@ class SafeAreaTest : public ::testing::Test {
     QQuickItem* pageItem = driver.find(QString::fromLatin1(page));
     return pageItem ? pageItem->findChild<QQuickItem*>(QString::fromLatin1(name)) : nullptr;
   }
+  // The rows above `top` hold one colour: the page's background, nothing of its content.
+  static bool onlyBackgroundAbove(const QImage& shot, double top) {
+    for (int y = 0; y < static_cast<int>(top) && y < shot.height(); ++y) {
+      for (int x = 0; x < shot.width(); ++x) {
+        if (shot.pixel(x, y) != shot.pixel(0, 0)) return false;
+      }
+    }
+    return true;
+  }
   static double sceneTop(QQuickItem* item) { return item->mapToScene(QPointF(0, 0)).y(); }
   static double sceneBottom(QQuickItem* item) { return item->mapToScene(QPointF(0, item->height())).y(); }
 
@@ -153,11 +169,21 @@ TEST_F(SafeAreaTest, EachScreenStartsBelowTheTopInsetAndEndsAboveTheBottomOne) {
         QQuickItem* scroll = itemOnPage(*driver, screen.page, screen.scroll);
         ASSERT_TRUE(scroll);
         EXPECT_DOUBLE_EQ(sceneBottom(scroll), kScreenHeight - insets.bottom);
+        // Scrolled to its end, the content does not show under the status bar.
+        scroll->setProperty("contentY", std::max(0.0, scroll->property("contentHeight").toDouble() - scroll->height()));
+        EXPECT_TRUE(onlyBackgroundAbove(driver->window()->grabWindow(), insets.top)) << screen.scroll;
       }
       if (screen.fixedItem) {
         QQuickItem* fixed = itemOnPage(*driver, screen.page, screen.fixedItem);
         ASSERT_TRUE(fixed);
         EXPECT_DOUBLE_EQ(sceneTop(fixed), screen.fixedTop) << screen.fixedItem;
+      }
+      if (screen.bottomItem) {
+        QQuickItem* bottomItem = itemOnPage(*driver, screen.page, screen.bottomItem);
+        ASSERT_TRUE(bottomItem);
+        EXPECT_DOUBLE_EQ(sceneBottom(bottomItem),
+                         kScreenHeight - std::max(screen.spaceBelowBottomItem, insets.bottom + 16))
+            << screen.bottomItem;
       }
       if (screen.belowFirst) {
         QQuickItem* below = itemOnPage(*driver, screen.page, screen.belowFirst);

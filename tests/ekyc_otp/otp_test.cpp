@@ -1,6 +1,7 @@
 #include "apis/api_helper.h"
 #include "app/app_config.h"
 #include "app/app_data.h"
+#include "app/platform/camera/app_lifecycle.h"
 #include "ekyc_otp/ekyc_otp_notifier.h"
 #include "ekyc_otp/ekyc_otp_screen.h"
 #include "flow_fixture.h"
@@ -8,6 +9,7 @@
 #include "step_one/ekyc_step_one_notifier.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QTimer>
 
@@ -101,6 +103,28 @@ TEST_F(OtpTest, TheCountdownTicksEverySecond) {
   EXPECT_TRUE(driver.waitFor([&] { return screen()->countdown() == 179; }, 3000)) << "the timer drives the countdown";
 }
 
+// The applicant reads the SMS in another app: the countdown goes by the time away, whether the
+// phone kept the app's timer running (the desktop) or suspended it.
+TEST_F(OtpTest, TheCountdownGoesOnWhileTheAppIsAway) {
+  openOtp();
+  QTimer* timer = screen()->findChildren<QTimer*>().value(0);
+  ASSERT_TRUE(timer);
+  for (const bool suspended : {true, false}) {
+    SCOPED_TRACE(suspended ? "a suspended app" : "an app whose timer runs on");
+    const int before = screen()->countdown();
+    QElapsedTimer away;
+    away.start();
+    AppLifecycle::instance().simulate(Qt::ApplicationSuspended);
+    if (suspended) timer->stop();
+    driver.waitFor([&] { return away.elapsed() >= 2200; }, 10000);
+    const int awaySeconds = static_cast<int>(away.elapsed() / 1000);
+    AppLifecycle::instance().simulate(Qt::ApplicationActive);
+    EXPECT_LE(screen()->countdown(), before - 2);
+    EXPECT_GE(screen()->countdown(), before - awaySeconds - 1);
+    EXPECT_TRUE(timer->isActive());
+  }
+}
+
 TEST_F(OtpTest, BoxesAndResendUseTheMediumFamily) {
   openOtp();
   for (const char* item : {"otp.box0", "otp.box5", "otp.resend", "otp.explanation"}) {
@@ -149,7 +173,9 @@ TEST_F(OtpTest, RejectedCodesCountAndTheFourthClosesTheScreen) {
     typeCode(QStringLiteral("111111"));
     confirmWith(reply("FAIL", "OTP-01", "{}", "Mã OTP không đúng"));
     EXPECT_EQ(otp().wrongOtpCount(), attempt);
-    EXPECT_EQ(driver.navigator().topName(), QStringLiteral("toast")) << "the request layer's message";
+    // The toast closes itself after a while, which a slow machine may already have passed.
+    ASSERT_FALSE(toasts.empty());
+    EXPECT_EQ(toasts.back(), (ShownToast{QStringLiteral("Mã OTP không đúng"), true})) << "the request layer's message";
     ASSERT_TRUE(screen());
   }
   // After a rejection the code is gone but the button stays enabled.

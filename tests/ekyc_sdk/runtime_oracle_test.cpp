@@ -274,6 +274,22 @@ INSTANTIATE_TEST_SUITE_P(
                                           testing::binaryOptions(tfl::BuiltinOperator_ADD));
                      return g.finish({g.op(tfl::BuiltinOperator_RELU, {sum}, {1, 5, 7, 20})});
                    }},
+        // The detector's 24 -> 28 block on a small grid: three whole groups of 8 with the
+        // shortcut under all of them, and a short fourth group past it, run as their own parts.
+        OracleCase{"chain_padded_residual_whole_groups_then_short",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 6, 9, 24});
+                     const int dw = g.op(tfl::BuiltinOperator_DEPTHWISE_CONV_2D, {in, g.weights({1, 3, 3, 24}), g.weights({24})},
+                                         {1, 6, 9, 24}, testing::depthwiseOptions(Padding_SAME, 1, 1, 1));
+                     const int pw = g.op(tfl::BuiltinOperator_CONV_2D, {dw, g.weights({28, 1, 1, 24}), g.weights({28})},
+                                         {1, 6, 9, 28}, testing::conv2dOptions(Padding_VALID, 1, 1));
+                     const int paddings = g.spec.addIntConstant("channel_pad", {4, 2}, {0, 0, 0, 0, 0, 0, 0, 4});
+                     const int shortcut = g.op(tfl::BuiltinOperator_PAD, {in, paddings}, {1, 6, 9, 28});
+                     const int sum = g.op(tfl::BuiltinOperator_ADD, {pw, shortcut}, {1, 6, 9, 28},
+                                          testing::binaryOptions(tfl::BuiltinOperator_ADD));
+                     return g.finish({g.op(tfl::BuiltinOperator_RELU, {sum}, {1, 6, 9, 28})});
+                   }},
         OracleCase{"chain_clamped_depthwise_pointwise",
                    [] {
                      Graph g;

@@ -76,18 +76,23 @@ TEST_F(StepFourPointOneTest, WithoutAGenderContinueShowsTheLineAndTheToastAndACh
   EXPECT_TRUE(checked(QStringLiteral("stepFourOne.gender.0")));
 }
 
+// Left by a tap in the bottom corner: with a home indicator that lies beside the scrolling area.
 TEST_F(StepFourPointOneTest, AnEmptiedStreetLineShowsItsErrorWhenLeftAndTypingClearsIt) {
   open({{"gender", "0"}});
   const QString field = QStringLiteral("stepFourOne.permanent.detail");
   EXPECT_EQ(text(field), QStringLiteral("Số 12 Liễu Giai"));
-  emptyField(field);
-  EXPECT_TRUE(notifier().leadInfoResponseModel41().data.residentialAddress.isEmpty());
-  leaveField();
-  EXPECT_EQ(text(QStringLiteral("stepFourOne.permanent.detailError")), kFieldError);
-  driver.type(field, QStringLiteral("So 3"));
-  leaveField();
-  EXPECT_FALSE(driver.find(QStringLiteral("stepFourOne.permanent.detailError")));
-  EXPECT_EQ(notifier().leadInfoResponseModel41().data.residentialAddress, QStringLiteral("So 3"));
+  for (const double homeIndicator : {0.0, 34.0}) {
+    SCOPED_TRACE("bottom inset " + std::to_string(homeIndicator));
+    driver.module().safeArea().setInsets(0, homeIndicator);
+    emptyField(field);
+    EXPECT_TRUE(notifier().leadInfoResponseModel41().data.residentialAddress.isEmpty());
+    leaveField();
+    EXPECT_EQ(text(QStringLiteral("stepFourOne.permanent.detailError")), kFieldError);
+    driver.type(field, QStringLiteral("So 3"));
+    leaveField();
+    EXPECT_FALSE(driver.find(QStringLiteral("stepFourOne.permanent.detailError")));
+    EXPECT_EQ(notifier().leadInfoResponseModel41().data.residentialAddress, QStringLiteral("So 3"));
+  }
 }
 
 TEST_F(StepFourPointOneTest, UncheckingShowsTheCurrentAddressFromTheLeadAndCheckingHidesIt) {

@@ -16,6 +16,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace ekyc {
@@ -275,33 +277,48 @@ TEST_F(CardCaptureTest, TheBackReviewsButtonsSendTheirEventsBeforeTheyNavigate) 
 
 // The back icon during an upload: the screen goes at once; the late answer opens nothing
 // and leaves alone the upload of the camera screen opened since.
+// The back icon and the back gesture leave alike.
 TEST_F(CardCaptureTest, BackDuringAnUploadAndItsLateAnswer) {
-  open(route_name::kStepThreeFrontCamera);
-  ScriptedReply held = {200, frontAnswer()};
-  held.hold = true;
-  server.enqueue(held);
-  const size_t before = server.requests().size();
-  dismissToasts();
-  ASSERT_TRUE(driver.tap(QStringLiteral("camera.captureArea")));
-  ASSERT_TRUE(waitForRequests(before + 1));
-  ASSERT_TRUE(notifier().isLoading());
-  ASSERT_TRUE(driver.tap(QStringLiteral("camera.back")));
-  ASSERT_TRUE(driver.waitFor([&] { return camera() == nullptr; }));
-  EXPECT_FALSE(notifier().isLoading());
-  EXPECT_FALSE(notifier().isCapturedFrontImage());
+  struct Leave {
+    const char* how;
+    std::function<void()> leave;
+  };
+  const Leave ways[] = {
+      {"the back icon", [&] { ASSERT_TRUE(driver.tap(QStringLiteral("camera.back"))); }},
+      {"the back gesture", [&] { driver.navigator().handleBack(); }},
+  };
+  for (const Leave& way : ways) {
+    SCOPED_TRACE(way.how);
+    open(route_name::kStepThreeFrontCamera);
+    ScriptedReply held = {200, frontAnswer()};
+    held.hold = true;
+    server.enqueue(held);
+    const size_t before = server.requests().size();
+    dismissToasts();
+    ASSERT_TRUE(driver.tap(QStringLiteral("camera.captureArea")));
+    ASSERT_TRUE(waitForRequests(before + 1));
+    ASSERT_TRUE(notifier().isLoading());
+    way.leave();
+    ASSERT_TRUE(driver.waitFor([&] { return camera() == nullptr; }));
+    EXPECT_FALSE(notifier().isLoading());
+    EXPECT_FALSE(notifier().isCapturedFrontImage());
 
-  // A new front camera, its own upload under way when the old answer comes.
-  open(route_name::kStepThreeFrontCamera);
-  ScriptedReply second = {200, frontAnswer()};
-  second.hold = true;
-  server.enqueue(second);
-  ASSERT_TRUE(driver.tap(QStringLiteral("camera.captureArea")));
-  ASSERT_TRUE(waitForRequests(before + 2));
-  server.releaseHeld();
-  ASSERT_TRUE(driver.waitFor([&] { return driver.navigator().topName() == QLatin1String("EKycStepThreeFrontCameraReview"); }));
-  EXPECT_EQ(driver.navigator().routeNames().count(QStringLiteral("EKycStepThreeFrontCameraReview")), 1)
-      << "only the screen on the stack opens its review";
-  EXPECT_FALSE(notifier().isLoading());
+    // A new front camera, its own upload under way when the old answer comes.
+    open(route_name::kStepThreeFrontCamera);
+    EXPECT_FALSE(visible("camera.captured")) << "a live preview, not the old picture";
+    ScriptedReply second = {200, frontAnswer()};
+    second.hold = true;
+    server.enqueue(second);
+    ASSERT_TRUE(driver.tap(QStringLiteral("camera.captureArea")));
+    ASSERT_TRUE(waitForRequests(before + 2));
+    server.releaseHeld();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.navigator().topName() == QLatin1String("EKycStepThreeFrontCameraReview"); }));
+    EXPECT_EQ(driver.navigator().routeNames().count(QStringLiteral("EKycStepThreeFrontCameraReview")), 1)
+        << "only the screen on the stack opens its review";
+    EXPECT_FALSE(notifier().isLoading());
+    driver.navigator().popUntilFirst();
+    ASSERT_TRUE(driver.waitFor([&] { return camera() == nullptr && !cameraOpen(); }));
+  }
 }
 
 TEST_F(CardCaptureTest, TransportFailureClearsTheCapturedPictureAndTheLoadingMark) {

@@ -281,6 +281,12 @@ TEST_F(LivenessTest, ThirdRejectionAlsoShowsTooManyAttemptsAndSkipLeavesTheScree
   backgroundRoundTrip();
   EXPECT_TRUE(isTop("alert_dialog_video_error"));
   EXPECT_EQ(screen()->cameraController(), nullptr);
+  // Only its buttons lead on: a tap outside or the back gesture would leave the screen
+  // processing without a camera.
+  driver.tapAt(QPointF(195, 60));
+  driver.navigator().handleBack();
+  driver.pump(50);
+  EXPECT_TRUE(isTop("alert_dialog_video_error"));
   press(QStringLiteral("Thử lại"));
 
   // A retry resets the screen and sends the retry event instead of the two start events.

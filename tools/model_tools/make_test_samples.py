@@ -7,20 +7,26 @@ Every face sample is cut from a photo of the final test set (face_data.FACE_PHOT
 "test"): no model was trained on these people and none was chosen on them. Seed 3 is neither
 a training nor a validation seed.
 
+Which test faces each sample shows is fixed by rule, from the detector's boxes alone (no
+classifier is run to choose): the test faces ranked by box width, largest first (ties in
+face_data.locate_faces order).
+
 - cards/NN_<class>.ppm: one generated card view per card class, at the card model's input;
 - astronaut.ppm: scikit-image's astronaut photo (NASA, public domain) at 256 x 256;
 - coffee.ppm: scikit-image's coffee cup photo, a real photo without a face;
-- face_clean.ppm, face_hand.ppm, face_mask.ppm: one guide-frame crop (160 pixels wide) of a
-  test face (TRIO_FACE), clean and with a drawn hand and face mask;
-- heldout/face_<CLASS>_<k>.ppm: guide-frame crops (160 pixels wide) of each test face (k 0
-  to 5) with each occlusion, and two clean ones (face_VALID_<k>a.ppm, face_VALID_<k>b.ppm),
-  the face spanning 60 to 80 % of the crop;
+- face_clean.ppm, face_hand.ppm, face_mask.ppm: one guide-frame crop (160 pixels wide) of the
+  largest test face of another photo than face_picture's, clean and with a drawn hand and
+  face mask;
+- heldout/face_<CLASS>_<k>.ppm: guide-frame crops (160 pixels wide) of the HELDOUT_FACES
+  largest test faces (k 0 to 5, largest first) with each occlusion, and two clean ones
+  (face_VALID_<k>a.ppm, face_VALID_<k>b.ppm), the face spanning 60 to 80 % of the crop;
 - heldout/size_<percent>_<k>.ppm: crops of the default 390 x 844 screen's oval shape (160
-  pixels wide) of two test faces whose box spans 25, 50 and 85 % of the crop's width;
-- face_picture.ppm: a whole upright front-camera picture (360 x 640) cut from a test photo,
-  the face 66 % of its width where the liveness screen's oval lies;
-- two_faces_picture.ppm: two test faces side by side in one such picture, each three
-  quarters of its half's width;
+  pixels wide) of the second and third largest test faces, whose box spans 25, 50 and 85 %
+  of the crop's width;
+- face_picture.ppm: a whole upright front-camera picture (360 x 640) of the largest test
+  face, the face 66 % of its width where the liveness screen's oval lies;
+- two_faces_picture.ppm: that face and the trio's side by side in one such picture, each
+  three quarters of its half's width;
 - heldout/photo_<k>.ppm: windows of real photos without a card from the card model's test
   photos, at the card model's input size.
 """
@@ -37,12 +43,7 @@ import measure_models
 import synth
 
 SEED = 3
-# The test faces (face_data.locate_faces order) the camera pictures show, fixed before any
-# measurement: the single face is the set's largest (faces.jpg, the man); the two are it and
-# the largest face of the other photo (picture.jpg, the man second from the left).
-PICTURE_FACE = 5
-TWO_FACES = (5, 0)
-TRIO_FACE = 4  # faces.jpg, the woman
+HELDOUT_FACES = 6  # the test faces with per-class samples (the model tests read 6)
 SAMPLE_WIDTH = 160
 
 
@@ -63,25 +64,23 @@ def main():
     coffee = Image.open(synth.SKIMAGE_DATA + "coffee.png").convert("RGB")
     synth.write_ppm(os.path.join(args.out, "coffee.ppm"), np.asarray(coffee.resize((240, 160), Image.BILINEAR)))
 
-    faces = face_data.locate_faces(args.short_range, "test")
-    picked = [faces[i * len(faces) // 4] for i in range(4)]  # spread over the held-out photos
+    ranked = sorted(face_data.locate_faces(args.short_range, "test"), key=lambda f: f[1][0] - f[1][2])
+    picture_face = ranked[0]
+    trio_face = next(f for f in ranked if f[0] != picture_face[0])
 
     def liveness_sample(face, label, seed):
         rng = np.random.default_rng(seed)
         img = face_data.scene(rng, face, label, frac=rng.uniform(0.6, 0.8), width=480)
         return np.asarray(img.resize((SAMPLE_WIDTH, round(SAMPLE_WIDTH * img.height / img.width)), Image.BILINEAR))
 
-    # The clean / hand / mask trio checks the library's and the tool's plumbing, so it shows
-    # a test person the shipped model passes (chosen after the final test measurement, in
-    # which this face was VALID in all its crops; see the liveness model card).
     for label, name in ((0, "clean"), (1, "hand"), (2, "mask")):
-        synth.write_ppm(os.path.join(args.out, f"face_{name}.ppm"), liveness_sample(faces[TRIO_FACE], label, SEED * 1_000_003))
-    for k, face in enumerate(faces):
+        synth.write_ppm(os.path.join(args.out, f"face_{name}.ppm"), liveness_sample(trio_face, label, SEED * 1_000_003))
+    for k, face in enumerate(ranked[:HELDOUT_FACES]):
         for label, cls in enumerate(face_data.CLASSES):
             for n in range(2 if cls == "VALID" else 1):
                 synth.write_ppm(os.path.join(heldout, f"face_{cls}_{k}{'ab'[n] if cls == 'VALID' else ''}.ppm"),
                                 liveness_sample(face, label, SEED * 1_000_003 + 1_000 * k + 100 * n + label + 1))
-    for k, face in enumerate(picked[1:3]):
+    for k, face in enumerate(ranked[1:3]):
         for percent in (25, 50, 85):
             rng = np.random.default_rng(SEED * 1_000_003 + 10_000 + 100 * k + percent)
             img, _, _ = face_data.crop_scene(rng, face, frac=percent / 100, angle=0, width=None, aspect=390 / 498)
@@ -89,10 +88,10 @@ def main():
             synth.write_ppm(os.path.join(heldout, f"size_{percent}_{k}.ppm"),
                             np.asarray(img.resize((160, int(160 * img.height / img.width)), Image.BILINEAR)))
     rng = np.random.default_rng(SEED * 1_000_003 + 30_000)
-    picture = face_data.camera_picture(rng, faces[PICTURE_FACE], 0.66)
+    picture = face_data.camera_picture(rng, picture_face, 0.66)
     synth.write_ppm(os.path.join(args.out, "face_picture.ppm"), np.asarray(picture))
     two = Image.new("RGB", picture.size)
-    for n, face in enumerate(faces[k] for k in TWO_FACES):
+    for n, face in enumerate((picture_face, trio_face)):
         half = face_data.camera_picture(rng, face, 0.75, aspect=picture.width / 2 / picture.height, width=picture.width // 2)
         two.paste(half, (n * picture.width // 2, 0))
     synth.write_ppm(os.path.join(args.out, "two_faces_picture.ppm"), np.asarray(two))

@@ -1,13 +1,46 @@
 #include "ekyc_sdk/runtime/buffer_plan.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include <sys/mman.h>
 
 namespace ekyc_sdk::runtime {
 namespace {
 
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kSlotAlignFloats = 16;  // each slot starts on a cache line
+
 bool isActivation(const GraphTensor& tensor) { return tensor.info.type == TensorType::float32 && !tensor.isConstant; }
 
 }  // namespace
+
+SlotArena::SlotArena(std::size_t floats) {
+  const std::size_t bytes = std::max<std::size_t>(floats, 1) * sizeof(float);
+  // Huge-page aligned, so that the block's whole 2 MB spans can be huge pages.
+  void* block = nullptr;
+  if (posix_memalign(&block, bytes >= kHugePage ? kHugePage : 64, bytes) != 0) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  if (bytes >= kHugePage) madvise(block, bytes, MADV_HUGEPAGE);  // a hint; without it, 4 KB pages
+#endif
+  std::memset(block, 0, bytes);
+  _data = static_cast<float*>(block);
+}
+
+SlotArena::~SlotArena() { std::free(_data); }
+
+SlotArena::SlotArena(SlotArena&& other) noexcept : _data(std::exchange(other._data, nullptr)) {}
+
+SlotArena& SlotArena::operator=(SlotArena&& other) noexcept {
+  if (this != &other) {
+    std::free(_data);
+    _data = std::exchange(other._data, nullptr);
+  }
+  return *this;
+}
 
 BufferPlan planActivationBuffers(const Graph& graph, const std::vector<std::size_t>& groupEnd) {
   const std::size_t count = graph.tensors.size();
@@ -75,8 +108,14 @@ BufferPlan planActivationBuffers(const Graph& graph, const std::vector<std::size
   for (std::size_t i = 0; i < count; ++i) {
     if (isActivation(graph.tensors[i]) && plan.slotOf[i] < 0) assign(i, false);
   }
-  plan.slots.reserve(sizes.size());
-  for (std::size_t size : sizes) plan.slots.emplace_back(size + kSlackFloats, 0.0F);
+  std::vector<std::size_t> offsets;
+  std::size_t total = 0;
+  for (std::size_t size : sizes) {
+    offsets.push_back(total);
+    total += (size + kSlackFloats + kSlotAlignFloats - 1) / kSlotAlignFloats * kSlotAlignFloats;
+  }
+  plan.arena = SlotArena(total);
+  for (std::size_t offset : offsets) plan.slots.push_back(plan.arena.data() + offset);
   return plan;
 }
 

@@ -105,7 +105,7 @@ Interpreter::Interpreter(std::shared_ptr<const Model> model, InterpreterOptions 
   s.buffers = planActivationBuffers(graph, groupEnd);
   for (std::size_t i = 0; i < graph.tensors.size(); ++i) {
     if (s.buffers.slotOf[i] < 0) continue;
-    s.writable[i] = s.buffers.slots[static_cast<std::size_t>(s.buffers.slotOf[i])].data();
+    s.writable[i] = s.buffers.slots[static_cast<std::size_t>(s.buffers.slotOf[i])];
     s.readable[i] = s.writable[i];
   }
   for (std::size_t i = 0; i < graph.ops.size();) {

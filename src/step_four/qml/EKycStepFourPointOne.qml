@@ -15,6 +15,12 @@ Rectangle {
     objectName: "EKycStepFourPointOne"
     color: "white"
 
+    // Taps beside the scrolling area (the insets' strips) also take the keyboard focus away.
+    MouseArea {
+        anchors.fill: parent
+        onClicked: page.forceActiveFocus()
+    }
+
     // Inside the safe area: nothing under the status bar or the home indicator.
     Flickable {
         id: flickable
@@ -24,6 +30,7 @@ Rectangle {
         anchors.bottomMargin: safeArea.bottom
         contentHeight: Math.max(height, content.implicitHeight + 32)
         boundsBehavior: Flickable.StopAtBounds
+        clip: true  // nothing of it under the status bar or the home indicator
 
         // A tap outside the fields takes the keyboard focus away.
         MouseArea {

@@ -16,6 +16,12 @@ Rectangle {
     objectName: "EKycStepFourPointTwo"
     color: "white"
 
+    // Taps beside the scrolling area (the insets' strips) also take the keyboard focus away.
+    MouseArea {
+        anchors.fill: parent
+        onClicked: page.forceActiveFocus()
+    }
+
     // The app bar (back icon and title) and the form lie inside the safe area.
     Rectangle {
         id: appBar

@@ -23,6 +23,7 @@ Rectangle {
         anchors.bottomMargin: safeArea.bottom
         contentHeight: Math.max(height, content.implicitHeight + 32)
         boundsBehavior: Flickable.StopAtBounds
+        clip: true  // nothing of it under the status bar or the home indicator
 
         Column {
             id: content

@@ -83,7 +83,8 @@ Rectangle {
     Column {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 32
+        // Clear of the home indicator, as the close is of the status bar.
+        anchors.bottomMargin: Math.max(32, safeArea.bottom + 16)
         spacing: 12
 
         Text {

@@ -20,6 +20,7 @@ Rectangle {
         anchors.bottomMargin: safeArea.bottom
         contentHeight: content.implicitHeight + 48
         boundsBehavior: Flickable.StopAtBounds
+        clip: true  // nothing of it under the status bar or the home indicator
 
         Column {
             id: content

@@ -10,6 +10,12 @@ Rectangle {
     objectName: "EKycSuccess"
     color: "white"
 
+    // Taps beside the scrolling area (the insets' strips) also take the keyboard focus away.
+    MouseArea {
+        anchors.fill: parent
+        onClicked: page.forceActiveFocus()
+    }
+
     Flickable {
         id: flickable
         objectName: "success.scroll"
@@ -19,6 +25,7 @@ Rectangle {
         anchors.bottomMargin: safeArea.bottom
         contentHeight: Math.max(height, content.implicitHeight + 32)
         boundsBehavior: Flickable.StopAtBounds
+        clip: true  // nothing of it under the status bar or the home indicator
 
         MouseArea {
             width: flickable.width

@@ -101,23 +101,30 @@ void interiorPixels(const Convolution& d, int oy, int x, int ky0, int ky1) {
   }
 }
 
-// One output pixel whose window may reach past the image on any side.
-template <int G>
+// One output pixel whose window may reach past the image on any side; the window's width
+// (W) when known at compile time, as for the interior pixels, so its taps unroll.
+template <int G, int C, int W>
 void borderPixel(const Convolution& d, int oy, int x, int ky0, int ky1) {
+  constexpr int outC = G * kLanes;
+  const int filterW = W != 0 ? W : d.filterW;
   __m256 acc[G];
+#pragma GCC unroll 8
   for (int g = 0; g < G; ++g) acc[g] = _mm256_loadu_ps(d.bias.data() + g * kLanes);
-  const auto tapFloats = static_cast<std::size_t>(d.inC) * d.outC;
+  constexpr auto tapFloats = static_cast<std::size_t>(C) * outC;
   for (int ky = ky0; ky < ky1; ++ky) {
     const int iy = oy * d.strideH - d.padTop + ky;
-    for (int kx = 0; kx < d.filterW; ++kx) {
+#pragma GCC unroll 7
+    for (int kx = 0; kx < filterW; ++kx) {
       const int ix = x * d.strideW - d.padLeft + kx;
       if (ix < 0 || ix >= d.inW) continue;
-      const float* in = d.input + (static_cast<std::size_t>(iy) * d.inW + ix) * d.inC;
-      const float* w = d.weights.data() + (static_cast<std::size_t>(ky) * d.filterW + kx) * tapFloats;
-      for (int c = 0; c < d.inC; ++c) {
+      const float* in = d.input + (static_cast<std::size_t>(iy) * d.inW + ix) * C;
+      const float* w = d.weights.data() + (static_cast<std::size_t>(ky) * filterW + kx) * tapFloats;
+#pragma GCC unroll 4
+      for (int c = 0; c < C; ++c) {
         const __m256 v = _mm256_broadcast_ss(in + c);
+#pragma GCC unroll 8
         for (int g = 0; g < G; ++g) {
-          acc[g] = _mm256_fmadd_ps(v, _mm256_loadu_ps(w + static_cast<std::size_t>(c) * d.outC + g * kLanes), acc[g]);
+          acc[g] = _mm256_fmadd_ps(v, _mm256_loadu_ps(w + static_cast<std::size_t>(c) * outC + g * kLanes), acc[g]);
         }
       }
     }
@@ -144,12 +151,12 @@ void outputRow(const Convolution& d, int oy) {
   const int reach = d.inW - d.filterW + d.padLeft;  // the last window start inside, times the stride
   const int last = reach < 0 ? first : std::max(first, std::min(d.outW, reach / d.strideW + 1));
   int x = 0;
-  for (; x < first; ++x) borderPixel<G>(d, oy, x, ky0, ky1);
+  for (; x < first; ++x) borderPixel<G, C, W>(d, oy, x, ky0, ky1);
   for (; x + P <= last; x += P) interiorPixels<G, P, C, W, S>(d, oy, x, ky0, ky1);
   // What is left in pairs: one pixel alone has too few accumulators to hide the FMA latency.
   for (; x + 2 <= last; x += 2) interiorPixels<G, 2, C, W, S>(d, oy, x, ky0, ky1);
   for (; x < last; ++x) interiorPixels<G, 1, C, W, S>(d, oy, x, ky0, ky1);
-  for (; x < d.outW; ++x) borderPixel<G>(d, oy, x, ky0, ky1);
+  for (; x < d.outW; ++x) borderPixel<G, C, W>(d, oy, x, ky0, ky1);
 }
 
 #pragma GCC pop_options

@@ -106,6 +106,30 @@ __attribute__((always_inline)) inline void depthwiseWindows4(const WindowRows& r
   }
 }
 
+// Lanes [0, count) of `value` (all 8 when count is 8 or more), in plain stores: a whole
+// store running into the next pixel's channels, or a masked one, costs many times more on
+// some cores.
+__attribute__((always_inline)) inline void storeLanes(float* target, __m256 value, int count) {
+  if (count >= kLanes) {
+    _mm256_storeu_ps(target, value);
+    return;
+  }
+  __m128 rest = _mm256_castps256_ps128(value);
+  if (count >= 4) {
+    _mm_storeu_ps(target, rest);
+    rest = _mm256_extractf128_ps(value, 1);
+    target += 4;
+    count -= 4;
+  }
+  if (count >= 2) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(target), rest);
+    rest = _mm_movehl_ps(rest, rest);
+    target += 2;
+    count -= 2;
+  }
+  if (count == 1) _mm_store_ss(target, rest);
+}
+
 // Row y of the depthwise step into `row` ([width][rowStride]), clamped by its activation.
 // Taps are summed column by column onto the bias with FMA, as XNNPACK's kernels do; rows
 // past the input's edges are the zero row, so the first and last rows take the same path
@@ -113,8 +137,11 @@ __attribute__((always_inline)) inline void depthwiseWindows4(const WindowRows& r
 // whatever follows (the buffers' slack covers the end) and hold garbage the 1 x 1 step
 // never reads.
 // A stride 2 depthwise step: the taps of the first and last columns checked against the
-// input's edges.
-void stridedDepthwiseRow(const Chain& d, int y, float* row) {
+// input's edges. A strided block's shortcut, the input's 2 x 2 max pool, is each window's
+// top left 2 x 2 (the step pads nothing before the input then): when `pooled` is given, its
+// row y ([width][inChannels]) is taken from the rows the windows read anyway.
+template <bool Pooled>
+void stridedDepthwiseRow(const Chain& d, int y, float* row, float* pooled) {
   const int groups = d.rowStride / kLanes;
   const auto c = static_cast<std::size_t>(d.inChannels);
   const auto stride = static_cast<std::size_t>(d.rowStride);
@@ -136,6 +163,13 @@ void stridedDepthwiseRow(const Chain& d, int y, float* row) {
     __m256 w[9];
     for (int k = 0; k < 9; ++k) w[k] = _mm256_loadu_ps(d.dwWeights.data() + static_cast<std::size_t>(k) * stride + lane);
     const __m256 bias = _mm256_loadu_ps(d.dwBias.data() + lane);
+    const int poolLanes = d.inChannels - static_cast<int>(lane);
+    const auto pool = [&](int x) {
+      const std::size_t at = 2 * static_cast<std::size_t>(x) * c;
+      const __m256 top = _mm256_max_ps(_mm256_loadu_ps(rows[0] + at), _mm256_loadu_ps(rows[0] + at + c));
+      const __m256 bottom = _mm256_max_ps(_mm256_loadu_ps(rows[1] + at), _mm256_loadu_ps(rows[1] + at + c));
+      storeLanes(pooled + static_cast<std::size_t>(x) * c + lane, _mm256_max_ps(top, bottom), poolLanes);
+    };
     const auto edgePixel = [&](int x) {
       const int ix0 = x * d.stride - d.padLeft;
       const int kx0 = std::max(0, -ix0);
@@ -148,12 +182,14 @@ void stridedDepthwiseRow(const Chain& d, int y, float* row) {
         }
       }
       _mm256_storeu_ps(row + static_cast<std::size_t>(x) * stride + lane, _mm256_min_ps(_mm256_max_ps(acc, low), high));
+      if constexpr (Pooled) pool(x);
     };
     for (int x = 0; x < xBegin; ++x) edgePixel(x);
     for (int x = xBegin; x < xEnd; ++x) {
       const auto at = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(x * d.stride - d.padLeft) * c);
       const __m256 acc = depthwiseColumns<0, 2>(rows, at, static_cast<std::ptrdiff_t>(c), w, bias);
       _mm256_storeu_ps(row + static_cast<std::size_t>(x) * stride + lane, _mm256_min_ps(_mm256_max_ps(acc, low), high));
+      if constexpr (Pooled) pool(x);
     }
     for (int x = xEnd; x < d.width; ++x) edgePixel(x);
   }
@@ -193,45 +229,6 @@ void depthwiseRow(const Chain& d, int y, float* row) {
     for (; x + 1 < d.width; ++x) store(x, depthwiseColumns<0, 2>(rows, (x - 1) * cs, cs, w, bias));
     store(d.width - 1, depthwiseColumns<0, 1>(rows, (d.width - 2) * cs, cs, w, bias));
   }
-}
-
-// Row y of the 2 x 2, stride 2 max pool of the chain's input into `row` ([width][inChannels]).
-void maxPoolRow(const Chain& d, int y, float* row) {
-  const auto c = static_cast<std::size_t>(d.inChannels);
-  const std::size_t inRow = static_cast<std::size_t>(d.inWidth) * c;
-  const float* top = d.input + 2 * static_cast<std::size_t>(y) * inRow;
-  const float* bottom = top + inRow;
-  for (int x = 0; x < d.width; ++x) {
-    const std::size_t at = 2 * static_cast<std::size_t>(x) * c;
-    float* target = row + static_cast<std::size_t>(x) * c;
-    for (std::size_t k = 0; k < c; ++k) {
-      target[k] = std::max(std::max(top[at + k], top[at + c + k]), std::max(bottom[at + k], bottom[at + c + k]));
-    }
-  }
-}
-
-// Lanes [0, count) of `value` (all 8 when count is 8 or more), in plain stores: a whole
-// store running into the next pixel's channels, or a masked one, costs many times more on
-// some cores.
-__attribute__((always_inline)) inline void storeLanes(float* target, __m256 value, int count) {
-  if (count >= kLanes) {
-    _mm256_storeu_ps(target, value);
-    return;
-  }
-  __m128 rest = _mm256_castps256_ps128(value);
-  if (count >= 4) {
-    _mm_storeu_ps(target, rest);
-    rest = _mm256_extractf128_ps(value, 1);
-    target += 4;
-    count -= 4;
-  }
-  if (count >= 2) {
-    _mm_storel_pi(reinterpret_cast<__m64*>(target), rest);
-    rest = _mm_movehl_ps(rest, rest);
-    target += 2;
-    count -= 2;
-  }
-  if (count == 1) _mm_store_ss(target, rest);
 }
 
 // How a part's outputs are finished: `plain` when all its groups are whole and nothing is
@@ -351,11 +348,12 @@ void pointwiseBandPart(const Chain& d, const float* row, const float* residual, 
 
 // Output groups in parts of up to 3 (P x G accumulators, G weights and a broadcast within
 // the sixteen registers; 4 groups as 2 + 2, since a part of one group has little work per
-// load).
+// load), but a short last group that would be left alone stays alone: the whole groups
+// before it then finish without per-group checks (28 channels: 3 + 1 measured faster).
 void pointwiseBand(const Chain& d, const float* row, const float* residual, float* out, int pixels) {
   const int groups = roundUp(d.outChannels) / kLanes;
   int last = groups % 3 == 0 ? 3 : groups % 3;
-  if (last == 1 && groups >= 4) last = 2;
+  if (last == 1 && groups >= 4 && d.outChannels % kLanes == 0) last = 2;
   for (int group = 0; group < groups;) {
     const int left = groups - group;
     const int count = left == last ? last : left == last + 2 ? 2 : 3;
@@ -402,25 +400,27 @@ class PointwiseChain : public Kernel {
     const auto tasks = static_cast<std::size_t>(_tasks);
     const int begin = static_cast<int>(task * static_cast<std::size_t>(d.height) / tasks);
     const int end = static_cast<int>((task + 1) * static_cast<std::size_t>(d.height) / tasks);
+    // Added back: the input itself when the grid does not stride (its rows follow the
+    // output's), else its max pool, made by the strided depthwise step.
+    const std::size_t pooledRow = static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.inChannels);
+    float* pooled = d.pooledResidual ? _pooled.data() + task * pooledPerTask() : nullptr;
     for (int y = begin; y < end; y += _bandRows) {
       const int bandEnd = std::min(y + _bandRows, end);
       if (d.depthwise) {
         for (int r = y; r < bandEnd; ++r) {
-          (d.stride == 1 ? depthwiseRow : stridedDepthwiseRow)(d, r, rows + static_cast<std::size_t>(r - y) * bufferRow);
+          float* row = rows + static_cast<std::size_t>(r - y) * bufferRow;
+          if (d.stride == 1) {
+            depthwiseRow(d, r, row);
+          } else if (pooled == nullptr) {
+            stridedDepthwiseRow<false>(d, r, row, nullptr);
+          } else {
+            stridedDepthwiseRow<true>(d, r, row, pooled + static_cast<std::size_t>(r - y) * pooledRow);
+          }
         }
       }
-      // Added back: the input itself when the grid does not stride (its rows follow the
-      // output's), else its max pool.
       const float* in = d.input + static_cast<std::size_t>(y) * inRow;
-      const float* residual = in;
-      if (d.pooledResidual) {
-        const std::size_t pooledRow = static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.inChannels);
-        float* pooled = _pooled.data() + task * pooledPerTask();
-        for (int r = y; r < bandEnd; ++r) maxPoolRow(d, r, pooled + static_cast<std::size_t>(r - y) * pooledRow);
-        residual = pooled;
-      }
-      pointwiseBand(d, d.depthwise ? rows : in, residual, d.output + static_cast<std::size_t>(y) * outRow,
-                    (bandEnd - y) * d.width);
+      pointwiseBand(d, d.depthwise ? rows : in, pooled != nullptr ? pooled : in,
+                    d.output + static_cast<std::size_t>(y) * outRow, (bandEnd - y) * d.width);
     }
   }
 
@@ -585,6 +585,9 @@ std::unique_ptr<Kernel> createPointwiseChain(const Graph& graph, std::size_t fir
       chain.padLeft = std::max((chain.width - 1) * 2 + 3 - chain.inWidth, 0) / 2;
     }
   }
+  // The shortcut's pool is read off the depthwise windows, which must start at the input's
+  // first row and column (so they do for a pool that exactly halves the input).
+  if (m.pool != nullptr && (chain.padTop != 0 || chain.padLeft != 0)) return nullptr;
   chain.inChannels = in[3];
   chain.outChannels = graph.tensors[static_cast<std::size_t>(m.pw->inputs[1])].info.shape[0];
   chain.depthwise = m.dw != nullptr;
