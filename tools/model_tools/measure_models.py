@@ -82,9 +82,13 @@ def _offset_result(record, offset):
     takes the top score of a judged face (SMALL_FACE, NO_FACE and TWO_FACE do not depend on
     the scores), so the verdict follows exactly from the recorded scores."""
     live = record["liveness"]
-    scores = live.get("scores")
-    if not offset or not scores or live["result"] not in face_data.CLASSES:
+    if not offset or not live.get("scores") or live["result"] not in face_data.CLASSES:
         return live["result"]
+    return _top_class(live["scores"], offset)
+
+
+def _top_class(scores, offset=0.0):
+    """The classifier's top class, with `offset` on its VALID logit."""
     moved = {c: v * (np.exp(offset) if c == "VALID" else 1.0) for c, v in scores.items()}
     return max(moved, key=moved.get)
 
@@ -167,8 +171,7 @@ def measure_liveness(faces, rng, out, cli, per_face, model_dirs, offsets=(0.0,))
             valid = r["liveness"]["result"] == "VALID"
             row["judged_valid"] += valid
             scores = r["liveness"].get("scores")
-            top_valid = bool(scores) and _offset_result({"liveness": {"result": "VALID", "scores": scores}},
-                                                        offset) == "VALID"
+            top_valid = bool(scores) and _top_class(scores, offset) == "VALID"
             row["one_face_inside"] += len(r["inside"]) == 1
             row["model_top_valid"] += top_valid
             row["found_top_valid"] += len(r["inside"]) == 1 and top_valid

@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 
 const std::filesystem::path kSamples = EKYC_MODEL_SAMPLES;
 const std::filesystem::path kHeldOut = kSamples / "heldout";
-constexpr int kTestFaces = 6;  // the people of the final test set, heldout/face_*_<k>.ppm
+constexpr int kTestFaces = 12;  // the final test set's largest faces, heldout/face_*_<k>.ppm
 
 class ShippedModels : public ::testing::Test {
  protected:
@@ -171,15 +171,15 @@ TEST_F(ShippedModels, CardClassifierIsRightOnGeneratedCardsOfEveryClass) {
   EXPECT_GE(right, 24) << "misclassified:" << list;
 }
 
-// All six test faces, twice clean and once with each occlusion, judged as the liveness
-// screen judges them (detector on the crop, classifier, size rule) and by the classifier
-// alone (a covered face the detector misses is rejected by the screen whatever the
-// classifier says). The goals (0.9 of clean faces VALID, 0.9 of covered ones not) are NOT
-// met on these people: three of them have moustaches or clear glasses that the classifier
-// reads as covered, and their photos are small. The bars sit just below where the shipped
-// model is (judged 4 of 12 clean and 22 of 24 covered right; classified 5 of 12 and 19 of
-// 24), so a broken export, input scaling or class order (which gets most of one kind
-// wrong) still fails.
+// The twelve largest test faces, twice clean and once with each occlusion, judged as the
+// liveness screen judges them (detector on the crop, classifier, size rule) and by the
+// classifier alone (a covered face the detector misses is rejected by the screen whatever the
+// classifier says). The goals (0.9 of clean faces VALID, 0.9 of covered ones not) are NOT met
+// on these people: ten of them are small faces of an old black-and-white group photo, which
+// the detector mostly does not find in these crops and the classifier often reads as covered.
+// The bars sit just below where the shipped model is (judged 6 of 24 clean and 48 of 48
+// covered right; classified 13 of 24 and 47 of 48), so a broken export, input scaling or
+// class order (which gets most of one kind wrong) still fails.
 TEST_F(ShippedModels, LivenessPassesHeldOutCleanFacesAndRejectsCoveredOnes) {
   Detector detector;
   FaceLiveness liveness;
@@ -217,10 +217,10 @@ TEST_F(ShippedModels, LivenessPassesHeldOutCleanFacesAndRejectsCoveredOnes) {
   }
   ASSERT_EQ(samples[1], 2 * kTestFaces);
   ASSERT_EQ(samples[0], 4 * kTestFaces);
-  EXPECT_GE(judgedRight[1], 4) << misses;
-  EXPECT_GE(judgedRight[0], 21) << misses;
-  EXPECT_GE(classifiedRight[1], 5) << misses;
-  EXPECT_GE(classifiedRight[0], 18) << misses;
+  EXPECT_GE(judgedRight[1], 5) << misses;
+  EXPECT_GE(judgedRight[0], 47) << misses;
+  EXPECT_GE(classifiedRight[1], 12) << misses;
+  EXPECT_GE(classifiedRight[0], 46) << misses;
 }
 
 // The same test person clean and masked. (Its face_hand.ppm is left out: the shipped model
