@@ -38,16 +38,32 @@ Rectangle {
             }
         }
 
-        Row {
+        // Side by side at the right while they fit; otherwise one under the other, each at the
+        // right, so that none leaves the dialog (long captions, narrow phones).
+        Grid {
+            readonly property real rowWidth: {
+                let width = spacing * Math.max(0, buttonRepeater.count - 1)
+                for (let i = 0; i < buttonRepeater.count; ++i) {
+                    const button = buttonRepeater.itemAt(i)
+                    if (button) width += button.implicitWidth
+                }
+                return width
+            }
             anchors.right: parent.right
+            columns: rowWidth <= content.width ? Math.max(1, buttonRepeater.count) : 1
             spacing: 8
+            horizontalItemAlignment: Grid.AlignRight
 
             Repeater {
+                id: buttonRepeater
                 model: root.screenState.buttons
                 delegate: Text {
                     required property string modelData
                     required property int index
                     objectName: "alertDialog.button:" + modelData
+                    width: Math.min(implicitWidth, content.width)
+                    horizontalAlignment: Text.AlignRight
+                    wrapMode: Text.Wrap
                     text: modelData
                     padding: 10
                     color: ekycKit.brandColor
