@@ -21,7 +21,7 @@ namespace ekyc_sdk::runtime {
 namespace {
 
 constexpr int kLanes = 8;
-constexpr int kBandPixels = 48;  // at least, per 1 x 1 pass
+constexpr int kBandPixels = 96;  // at least, per 1 x 1 pass (48 measured 3% slower on the card classifier)
 
 int roundUp(int channels) { return (channels + kLanes - 1) / kLanes * kLanes; }
 
