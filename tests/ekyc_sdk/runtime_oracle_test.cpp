@@ -34,6 +34,22 @@ struct OracleCase {
   std::function<std::vector<std::uint8_t>()> model;
 };
 
+// The detector's block order: depthwise 3 x 3, a 1 x 1 step widening the channels, the input
+// channel-padded to match and added back, then RELU.
+std::vector<std::uint8_t> paddedResidualBlock(int height, int width, int inChannels, int outChannels) {
+  Graph g;
+  const int in = g.input({1, height, width, inChannels});
+  const int dw = g.op(tfl::BuiltinOperator_DEPTHWISE_CONV_2D, {in, g.weights({1, 3, 3, inChannels}), g.weights({inChannels})},
+                      {1, height, width, inChannels}, testing::depthwiseOptions(Padding_SAME, 1, 1, 1));
+  const int pw = g.op(tfl::BuiltinOperator_CONV_2D, {dw, g.weights({outChannels, 1, 1, inChannels}), g.weights({outChannels})},
+                      {1, height, width, outChannels}, testing::conv2dOptions(Padding_VALID, 1, 1));
+  const int paddings = g.spec.addIntConstant("channel_pad", {4, 2}, {0, 0, 0, 0, 0, 0, 0, outChannels - inChannels});
+  const int shortcut = g.op(tfl::BuiltinOperator_PAD, {in, paddings}, {1, height, width, outChannels});
+  const int sum = g.op(tfl::BuiltinOperator_ADD, {pw, shortcut}, {1, height, width, outChannels},
+                       testing::binaryOptions(tfl::BuiltinOperator_ADD));
+  return g.finish({g.op(tfl::BuiltinOperator_RELU, {sum}, {1, height, width, outChannels})});
+}
+
 // `referenceBytes` is what Arm NN runs when it cannot read `bytes` itself but an
 // equivalent model.
 void expectAgreement(const std::vector<std::uint8_t>& bytes, std::uint32_t seed,
@@ -260,36 +276,10 @@ INSTANTIATE_TEST_SUITE_P(
         // a short last group of 8: the detector's order (PAD of the input after the 1 x 1
         // step, then ADD and RELU), a classifier's clamped depthwise and 1 x 1 pair, and
         // a lone 1 x 1 step with the input added back.
-        OracleCase{"chain_padded_residual_odd_channels",
-                   [] {
-                     Graph g;
-                     const int in = g.input({1, 5, 7, 12});
-                     const int dw = g.op(tfl::BuiltinOperator_DEPTHWISE_CONV_2D, {in, g.weights({1, 3, 3, 12}), g.weights({12})},
-                                         {1, 5, 7, 12}, testing::depthwiseOptions(Padding_SAME, 1, 1, 1));
-                     const int pw = g.op(tfl::BuiltinOperator_CONV_2D, {dw, g.weights({20, 1, 1, 12}), g.weights({20})},
-                                         {1, 5, 7, 20}, testing::conv2dOptions(Padding_VALID, 1, 1));
-                     const int paddings = g.spec.addIntConstant("channel_pad", {4, 2}, {0, 0, 0, 0, 0, 0, 0, 8});
-                     const int shortcut = g.op(tfl::BuiltinOperator_PAD, {in, paddings}, {1, 5, 7, 20});
-                     const int sum = g.op(tfl::BuiltinOperator_ADD, {pw, shortcut}, {1, 5, 7, 20},
-                                          testing::binaryOptions(tfl::BuiltinOperator_ADD));
-                     return g.finish({g.op(tfl::BuiltinOperator_RELU, {sum}, {1, 5, 7, 20})});
-                   }},
+        OracleCase{"chain_padded_residual_odd_channels", [] { return paddedResidualBlock(5, 7, 12, 20); }},
         // The detector's 24 -> 28 block on a small grid: three whole groups of 8 with the
         // shortcut under all of them, and a short fourth group past it, run as their own parts.
-        OracleCase{"chain_padded_residual_whole_groups_then_short",
-                   [] {
-                     Graph g;
-                     const int in = g.input({1, 6, 9, 24});
-                     const int dw = g.op(tfl::BuiltinOperator_DEPTHWISE_CONV_2D, {in, g.weights({1, 3, 3, 24}), g.weights({24})},
-                                         {1, 6, 9, 24}, testing::depthwiseOptions(Padding_SAME, 1, 1, 1));
-                     const int pw = g.op(tfl::BuiltinOperator_CONV_2D, {dw, g.weights({28, 1, 1, 24}), g.weights({28})},
-                                         {1, 6, 9, 28}, testing::conv2dOptions(Padding_VALID, 1, 1));
-                     const int paddings = g.spec.addIntConstant("channel_pad", {4, 2}, {0, 0, 0, 0, 0, 0, 0, 4});
-                     const int shortcut = g.op(tfl::BuiltinOperator_PAD, {in, paddings}, {1, 6, 9, 28});
-                     const int sum = g.op(tfl::BuiltinOperator_ADD, {pw, shortcut}, {1, 6, 9, 28},
-                                          testing::binaryOptions(tfl::BuiltinOperator_ADD));
-                     return g.finish({g.op(tfl::BuiltinOperator_RELU, {sum}, {1, 6, 9, 28})});
-                   }},
+        OracleCase{"chain_padded_residual_whole_groups_then_short", [] { return paddedResidualBlock(6, 9, 24, 28); }},
         OracleCase{"chain_clamped_depthwise_pointwise",
                    [] {
                      Graph g;
