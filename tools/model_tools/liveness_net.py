@@ -48,19 +48,23 @@ class Backbone:
     """Where a MediaPipe graph is cut and how the model's RGB 0-255 input is brought to it."""
     name: str
     fine: str  # the map computed once per scene
-    coarse: str  # the last map, half the fine map's size; the blocks between them can be tuned
+    coarse: str  # the last map, `shrink` times smaller than the fine map; the blocks between them can be tuned
     size: int  # the model's input side
     pool: int  # an average pool in front of the graph (1: none)
     scale: float  # the graph's input is value * scale + shift
     shift: float
     channels: int  # fine and coarse channels together
     grid: int  # the coarse map's side
+    shrink: int = 2  # the fine map's side over the coarse map's
 
 
 SHORT_RANGE = Backbone("short_range", "activation_11", "activation_16", 256, 2, 1 / 127.5, -1.0, 88 + 96, 8)
 FACE_MESH = Backbone("face_mesh", "p_re_lu_12", "p_re_lu_15", 192, 1, 1 / 255, 0.0, 128 + 128, 6)
+FACE_MESH_24 = dataclasses.replace(FACE_MESH, name="face_mesh_24", fine="p_re_lu_9", channels=64 + 128, shrink=4)
+BACKBONES = {b.name: b for b in (FACE_MESH, FACE_MESH_24)}
 DESCRIPTIONS = {SHORT_RANGE.name: "Face liveness classifier on the BlazeFace short-range backbone",
-                FACE_MESH.name: "Face liveness classifier on the MediaPipe face landmark backbone"}
+                FACE_MESH.name: "Face liveness classifier on the MediaPipe face landmark backbone",
+                FACE_MESH_24.name: "Face liveness classifier on the MediaPipe face landmark backbone"}
 
 
 def _backbone(graph, backbone):
@@ -119,7 +123,7 @@ class Tail(nn.Module):
 
 
 class Liveness(nn.Module):
-    """The fine map -> its 2 x 2 average beside the tail's coarse map -> the head."""
+    """The fine map -> averaged down beside the tail's coarse map -> the head."""
 
     def __init__(self, graph, backbone=SHORT_RANGE):
         super().__init__()
@@ -127,7 +131,7 @@ class Liveness(nn.Module):
         self.tail, self.head = Tail(graph, backbone), Head(backbone.channels, grid=backbone.grid)
 
     def forward(self, fine):
-        return self.head(torch.cat([F.avg_pool2d(fine, 2), self.tail(fine)], dim=1))
+        return self.head(torch.cat([F.avg_pool2d(fine, self.backbone.shrink), self.tail(fine)], dim=1))
 
 
 class Head(nn.Module):
@@ -177,8 +181,8 @@ def export(path, model, description=None):
     fine, coarse = (tensor[i] for i in cut.outputs)
     n = b.grid
     fine_channels = original.shapes[cut.outputs[0]][3]
-    pooled = g.op(Op.AVERAGE_POOL_2D, [fine], f"fine_{n}", [1, n, n, fine_channels], padding=Pad.VALID, stride=2,
-                  filter=2)
+    pooled = g.op(Op.AVERAGE_POOL_2D, [fine], f"fine_{n}", [1, n, n, fine_channels], padding=Pad.VALID,
+                  stride=b.shrink, filter=b.shrink)
     joined = g.op(Op.CONCATENATION, [pooled, coarse], "features", [1, n, n, b.channels], axis=3, activation=Act.NONE)
     w = head.reduce.weight.detach().numpy()  # [out, in, 1, 1]
     reduced = g.op(Op.CONV_2D, [joined, g.constant("head/reduce/filter", w.transpose(0, 2, 3, 1)),
@@ -204,12 +208,12 @@ def _render(args):
 
 
 def make_features(short_range, identities, per_class, seed, workers, cut_share, width, varied=False, boost=None,
-                  eyeglasses=False, mirror_pairs=False, looks=None, mesh=None):
+                  eyeglasses=False, mirror_pairs=False, looks=None, mesh=None, backbone=SHORT_RANGE):
     """Feature maps and labels of generated scenes; with mirror_pairs, every scene is followed
     by its mirror image (for the mirror consistency loss). With `mesh` (the face landmark
-    model's path) its maps, else the short-range detector's."""
+    model's path) the maps of `backbone`, one of its cuts, else the short-range detector's."""
     faces = face_data.locate_faces(short_range, identities)
-    backbone = FACE_MESH if mesh else SHORT_RANGE
+    backbone = backbone if mesh else SHORT_RANGE
     features = Features(mesh or short_range, backbone)
     boost = boost or {}
     jobs = [(label, seed * 1_000_003 + label * 100_003 + i, width, backbone.size)
@@ -270,7 +274,7 @@ def train(args):
     v = torch.load(args.validation_set)
     f, y = torch.cat([d["fine"] for d in sets]), torch.cat([d["y"] for d in sets])
     vf, vy = v["fine"], v["y"]
-    backbone = FACE_MESH if args.mesh else SHORT_RANGE
+    backbone = _backbone_of(args)
     for d in sets + [v]:
         if d.get("backbone", SHORT_RANGE.name) != backbone.name:
             raise SystemExit(f"a feature set of the {d.get('backbone', SHORT_RANGE.name)} backbone; this run's is "
@@ -347,7 +351,7 @@ def train(args):
 
 def export_state(args):
     """A trained run's weights (its .state.pt) exported again with an offset on the VALID logit."""
-    model = Liveness(read_tflite(args.mesh or args.short_range), FACE_MESH if args.mesh else SHORT_RANGE)
+    model = Liveness(read_tflite(args.mesh or args.short_range), _backbone_of(args))
     model.load_state_dict(torch.load(args.state))
     with torch.no_grad():
         model.head.out.bias[0] += args.valid_bias
@@ -356,6 +360,10 @@ def export_state(args):
         fh.write(data)
     torch.save(model.state_dict(), args.output + ".state.pt")
     print(f"wrote {args.output} ({len(data)} bytes), VALID offset {args.valid_bias:+g}")
+
+
+def _backbone_of(args):
+    return BACKBONES[args.mesh_cut] if args.mesh else SHORT_RANGE
 
 
 def main():
@@ -415,6 +423,8 @@ def main():
     t.add_argument("--description", default=None)
     for command in (e, p, t):
         command.add_argument("--mesh", help="the face landmark model (fetch_face_mesh.py) as the backbone")
+        command.add_argument("--mesh-cut", choices=sorted(BACKBONES), default=FACE_MESH.name,
+                             help="where its maps are taken: 12 x 12 (face_mesh) or 24 x 24 (face_mesh_24) to 6 x 6")
     args = parser.parse_args()
     if args.command == "features":
         torch.set_num_threads(1)
@@ -423,8 +433,8 @@ def main():
                                     args.cut_share, args.width, args.varied, boost,
                                     args.eyeglasses or args.eyeglasses_share, args.mirror_pairs,
                                     {"hair": args.hair, "tone": args.tone, "detail": args.low_detail,
-                                     "balanced": args.balance_people}, args.mesh)
-        torch.save({"fine": f, "y": y, "backbone": FACE_MESH.name if args.mesh else SHORT_RANGE.name}, args.output)
+                                     "balanced": args.balance_people}, args.mesh, _backbone_of(args))
+        torch.save({"fine": f, "y": y, "backbone": _backbone_of(args).name}, args.output)
         print(f"wrote {args.output}: {len(y)} feature maps {tuple(f.shape[1:])} from {faces} faces ({args.identities})")
     elif args.command == "export":
         export_state(args)
