@@ -136,9 +136,7 @@ Route makeOtpRoute(NotifierRegistry& notifiers, Navigator& navigator, const QVar
   // The back gesture leaves as "Quay lại" does: a code, a busy button or counters left in the
   // notifier would otherwise greet the next OTP screen (its first box, a code that takes no
   // new digits).
-  route.onBack = [guard = QPointer<EKycOtpState>(state)] {
-    if (guard) guard->back();
-  };
+  route.onBack = backRunning(state, &EKycOtpState::back);
   return route;
 }
 

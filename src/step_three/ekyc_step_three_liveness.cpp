@@ -495,7 +495,11 @@ Route makeLivenessRoute(NotifierRegistry& notifiers, Navigator& navigator) {
   Route route;
   route.name = QString::fromLatin1(route_name::kStepThreeLiveness);
   route.source = QUrl(QStringLiteral("qrc:/ekyc/step_three/qml/EKycStepThreeLiveness.qml"));
-  route.screenState = new EKycStepThreeLiveness(notifiers, navigator);
+  auto* state = new EKycStepThreeLiveness(notifiers, navigator);
+  route.screenState = state;
+  // As the close control: a recording stops, the camera goes and the instruction screen takes
+  // this one's place (popping would uncover step 1 when this screen came from a resumed 4.1).
+  route.onBack = backRunning(state, &EKycStepThreeLiveness::close);
   return route;
 }
 

@@ -1,11 +1,13 @@
 #!/usr/bin/python3
-"""The face liveness classifier: the short-range face detector's backbone (trained by
-MediaPipe on many thousands of faces, Apache-2.0) with a small head trained here on the
-occlusion scenes of face_data.py, and optionally the backbone's last five blocks tuned with it.
+"""The face liveness classifier: a backbone trained by MediaPipe on many thousands of faces
+(Apache-2.0) with a small head trained here on the occlusion scenes of face_data.py, and
+optionally the backbone's last blocks tuned with it. The backbone is the short-range face
+detector's, or with --mesh the face landmark model's (fetch_face_mesh.py).
 
     liveness_net.py features SHORT_RANGE.tflite OUT.pt --per-class 1200 --seed 1 --identities train [--varied]
     liveness_net.py train SHORT_RANGE.tflite TRAIN.pt VALIDATION.pt OUT.tflite --report REPORT.json [--tune-lr 3e-4]
     liveness_net.py export SHORT_RANGE.tflite RUN.tflite.state.pt OUT.tflite --valid-bias -0.75
+    (each with --mesh FACE_LANDMARK.tflite for the landmark backbone; SHORT_RANGE.tflite still finds the faces)
 
 The exported model takes float32 [1, 256, 256, 3], RGB 0 to 255 (the library's nearest-neighbour
 resize of the oval crop), halves it with a 2 x 2 average pool (less aliasing than a direct
@@ -15,6 +17,10 @@ then the head: a 1 x 1 convolution to 32 channels, a fully connected layer of 64
 the 8 x 8 x 32 map and one to the 5 classes, softmax. The backbone up to its 16 x 16 map stays
 as MediaPipe trained it, so that map is computed once per generated scene; the head, and with
 --tune-lr the five blocks after that map, are learnt from it.
+
+With --mesh the model takes float32 [1, 192, 192, 3], RGB 0 to 255, maps it to 0 to 1 as the
+landmark model expects, runs that model up to its 6 x 6 map (its 12 x 12 map averaged down
+beside it) and the same head on the 6 x 6 x 256 features.
 """
 
 import argparse
@@ -33,48 +39,70 @@ import synth
 from tflite_reader import read_tflite, run_operators, run_reference
 from tflite_writer import Act, Graph, Op, Pad
 
-FINE_MAP, COARSE_MAP = "activation_11", "activation_16"  # 16 x 16 x 88 and 8 x 8 x 96
 MID_CHANNELS, HIDDEN = 32, 64
-TUNABLE = ("CONV_2D", "DEPTHWISE_CONV_2D")
+TUNABLE = ("CONV_2D", "DEPTHWISE_CONV_2D", "PRELU")
 
 
-def _backbone(graph):
-    """The detector's graph cut after its 8 x 8 feature map, with both maps as outputs."""
+@dataclasses.dataclass(frozen=True)
+class Backbone:
+    """Where a MediaPipe graph is cut and how the model's RGB 0-255 input is brought to it."""
+    name: str
+    fine: str  # the map computed once per scene
+    coarse: str  # the last map, half the fine map's size; the blocks between them can be tuned
+    size: int  # the model's input side
+    pool: int  # an average pool in front of the graph (1: none)
+    scale: float  # the graph's input is value * scale + shift
+    shift: float
+    channels: int  # fine and coarse channels together
+    grid: int  # the coarse map's side
+
+
+SHORT_RANGE = Backbone("short_range", "activation_11", "activation_16", 256, 2, 1 / 127.5, -1.0, 88 + 96, 8)
+FACE_MESH = Backbone("face_mesh", "p_re_lu_12", "p_re_lu_15", 192, 1, 1 / 255, 0.0, 128 + 128, 6)
+DESCRIPTIONS = {SHORT_RANGE.name: "Face liveness classifier on the BlazeFace short-range backbone",
+                FACE_MESH.name: "Face liveness classifier on the MediaPipe face landmark backbone"}
+
+
+def _backbone(graph, backbone):
+    """The graph cut after its coarse map, with both maps as outputs."""
     index = {graph.names[op.outputs[0]]: i for i, op in enumerate(graph.operators)}
-    last = index[COARSE_MAP]
-    outputs = [graph.operators[index[FINE_MAP]].outputs[0], graph.operators[last].outputs[0]]
+    last = index[backbone.coarse]
+    outputs = [graph.operators[index[backbone.fine]].outputs[0], graph.operators[last].outputs[0]]
     return dataclasses.replace(graph, operators=graph.operators[:last + 1], outputs=outputs)
 
 
 class Features:
-    """The backbone's 16 x 16 map of 256 x 256 RGB images (uint8), as N x 88 x 16 x 16: the
-    blocks after it are cheap enough to run (and tune) while training."""
+    """The backbone's fine map of RGB images (uint8, the model's input size), as N x C x H x W:
+    the blocks after it are cheap enough to run (and tune) while training."""
 
-    def __init__(self, short_range):
-        graph = _backbone(read_tflite(short_range))
+    def __init__(self, path, backbone):
+        self.backbone = backbone
+        graph = _backbone(read_tflite(path), backbone)
         index = {graph.names[op.outputs[0]]: i for i, op in enumerate(graph.operators)}
-        self.graph = dataclasses.replace(graph, operators=graph.operators[:index[FINE_MAP] + 1],
+        self.graph = dataclasses.replace(graph, operators=graph.operators[:index[backbone.fine] + 1],
                                          outputs=graph.outputs[:1])
 
     def __call__(self, images):
+        b = self.backbone
         x = torch.from_numpy(np.ascontiguousarray(images, np.float32))
-        n = x.shape[0]
-        x = x.reshape(n, 128, 2, 128, 2, 3).mean(dim=(2, 4))
-        x = (x - 127.5) / 127.5
+        if b.pool > 1:
+            side = b.size // b.pool
+            x = x.reshape(x.shape[0], side, b.pool, side, b.pool, 3).mean(dim=(2, 4))
+        x = x * b.scale + b.shift
         with torch.no_grad():
             (fine,) = run_reference(self.graph, x.numpy())
         return torch.from_numpy(fine)  # the reference runner's tensors are N x C x H x W
 
 
 class Tail(nn.Module):
-    """The backbone's blocks from its 16 x 16 map to its 8 x 8 map, their filters and biases
-    as parameters (frozen unless they are tuned)."""
+    """The backbone's blocks from its fine map to its coarse map, their filters, biases and
+    slopes as parameters (frozen unless they are tuned)."""
 
-    def __init__(self, graph):
+    def __init__(self, graph, backbone):
         super().__init__()
-        self.graph = _backbone(graph)
+        self.graph = _backbone(graph, backbone)
         index = {self.graph.names[op.outputs[0]]: i for i, op in enumerate(self.graph.operators)}
-        self.ops = self.graph.operators[index[FINE_MAP] + 1:]
+        self.ops = self.graph.operators[index[backbone.fine] + 1:]
         self.start, self.end = self.graph.outputs
         self.weights = nn.ParameterDict({
             str(i): nn.Parameter(torch.from_numpy(self.graph.constants[i].copy()))
@@ -91,21 +119,22 @@ class Tail(nn.Module):
 
 
 class Liveness(nn.Module):
-    """The 16 x 16 map -> its 8 x 8 average beside the tail's 8 x 8 map -> the head."""
+    """The fine map -> its 2 x 2 average beside the tail's coarse map -> the head."""
 
-    def __init__(self, graph):
+    def __init__(self, graph, backbone=SHORT_RANGE):
         super().__init__()
-        self.tail, self.head = Tail(graph), Head(184)
+        self.backbone = backbone
+        self.tail, self.head = Tail(graph, backbone), Head(backbone.channels, grid=backbone.grid)
 
     def forward(self, fine):
         return self.head(torch.cat([F.avg_pool2d(fine, 2), self.tail(fine)], dim=1))
 
 
 class Head(nn.Module):
-    def __init__(self, channels=184, classes=5):
+    def __init__(self, channels=184, classes=5, grid=8):
         super().__init__()
         self.reduce = nn.Conv2d(channels, MID_CHANNELS, 1)
-        self.hidden = nn.Linear(MID_CHANNELS * 64, HIDDEN)
+        self.hidden = nn.Linear(MID_CHANNELS * grid * grid, HIDDEN)
         self.out = nn.Linear(HIDDEN, classes)
         self.dropout = nn.Dropout(0.3)
 
@@ -116,9 +145,11 @@ class Head(nn.Module):
         return self.out(self.dropout(x))
 
 
-def export(short_range, model, description):
-    original = read_tflite(short_range)
-    cut = _backbone(original)
+def export(path, model, description=None):
+    b = model.backbone
+    description = description or DESCRIPTIONS[b.name]
+    original = read_tflite(path)
+    cut = _backbone(original, b)
     model.eval()
     head, tuned = model.head, model.tail.constants()
     g = Graph(description)
@@ -129,22 +160,30 @@ def export(short_range, model, description):
             tensor[i] = g.constant(original.names[i], tuned.get(i, original.constants[i]))
         return tensor[i]
 
-    image = g.input("image", [1, 256, 256, 3])
-    half = g.op(Op.AVERAGE_POOL_2D, [image], "image_128", [1, 128, 128, 3], padding=Pad.VALID, stride=2, filter=2)
-    scaled = g.op(Op.MUL, [half, g.constant("scale", np.array([1 / 127.5], np.float32))], "scaled", [1, 128, 128, 3])
-    tensor[original.inputs[0]] = g.op(Op.ADD, [scaled, g.constant("shift", np.array([-1.0], np.float32))],
-                                      "normalised", [1, 128, 128, 3])
+    image = g.input("image", [1, b.size, b.size, 3])
+    side = b.size // b.pool
+    if b.pool > 1:
+        image = g.op(Op.AVERAGE_POOL_2D, [image], f"image_{side}", [1, side, side, 3], padding=Pad.VALID,
+                     stride=b.pool, filter=b.pool)
+    scaled = g.op(Op.MUL, [image, g.constant("scale", np.array([b.scale], np.float32))], "scaled", [1, side, side, 3])
+    if b.shift:
+        scaled = g.op(Op.ADD, [scaled, g.constant("shift", np.array([b.shift], np.float32))],
+                      "normalised", [1, side, side, 3])
+    tensor[original.inputs[0]] = scaled
     for op in cut.operators:
         inputs = [value(i) for i in op.inputs if i >= 0]
         out = op.outputs[0]
         tensor[out] = g.op(getattr(Op, op.kind), inputs, original.names[out], original.shapes[out], **op.options)
     fine, coarse = (tensor[i] for i in cut.outputs)
-    fine8 = g.op(Op.AVERAGE_POOL_2D, [fine], "fine_8", [1, 8, 8, 88], padding=Pad.VALID, stride=2, filter=2)
-    joined = g.op(Op.CONCATENATION, [fine8, coarse], "features", [1, 8, 8, 184], axis=3, activation=Act.NONE)
+    n = b.grid
+    fine_channels = original.shapes[cut.outputs[0]][3]
+    pooled = g.op(Op.AVERAGE_POOL_2D, [fine], f"fine_{n}", [1, n, n, fine_channels], padding=Pad.VALID, stride=2,
+                  filter=2)
+    joined = g.op(Op.CONCATENATION, [pooled, coarse], "features", [1, n, n, b.channels], axis=3, activation=Act.NONE)
     w = head.reduce.weight.detach().numpy()  # [out, in, 1, 1]
     reduced = g.op(Op.CONV_2D, [joined, g.constant("head/reduce/filter", w.transpose(0, 2, 3, 1)),
                                 g.constant("head/reduce/bias", head.reduce.bias.detach().numpy())],
-                   "head/reduce", [1, 8, 8, MID_CHANNELS], padding=Pad.VALID, stride=1, activation=Act.RELU)
+                   "head/reduce", [1, n, n, MID_CHANNELS], padding=Pad.VALID, stride=1, activation=Act.RELU)
     hidden = g.op(Op.FULLY_CONNECTED, [reduced, g.constant("head/hidden/weights", head.hidden.weight.detach().numpy()),
                                        g.constant("head/hidden/bias", head.hidden.bias.detach().numpy())],
                   "head/hidden", [1, HIDDEN], activation=Act.RELU)
@@ -156,22 +195,24 @@ def export(short_range, model, description):
 
 
 def _render(args):
-    label, seed, width = args
+    label, seed, width, size = args
     rng = np.random.default_rng(seed)
     face = face_data.pick_face(rng, face_data._faces, face_data._looks.get("balanced", False))
     img = face_data.scene(rng, face, label, width=width, cut_share=face_data._cut_share, varied=face_data._varied,
                           eyeglasses=face_data._eyeglasses, looks=face_data._looks)
-    return synth.nearest_resize(img, face_data.INPUT_W, face_data.INPUT_H)
+    return synth.nearest_resize(img, size, size)
 
 
 def make_features(short_range, identities, per_class, seed, workers, cut_share, width, varied=False, boost=None,
-                  eyeglasses=False, mirror_pairs=False, looks=None):
+                  eyeglasses=False, mirror_pairs=False, looks=None, mesh=None):
     """Feature maps and labels of generated scenes; with mirror_pairs, every scene is followed
-    by its mirror image (for the mirror consistency loss)."""
+    by its mirror image (for the mirror consistency loss). With `mesh` (the face landmark
+    model's path) its maps, else the short-range detector's."""
     faces = face_data.locate_faces(short_range, identities)
-    features = Features(short_range)
+    backbone = FACE_MESH if mesh else SHORT_RANGE
+    features = Features(mesh or short_range, backbone)
     boost = boost or {}
-    jobs = [(label, seed * 1_000_003 + label * 100_003 + i, width)
+    jobs = [(label, seed * 1_000_003 + label * 100_003 + i, width, backbone.size)
             for label, name in enumerate(face_data.CLASSES) for i in range(int(per_class * boost.get(name, 1)))]
     out = []
     with Pool(workers, initializer=face_data._init, initargs=(faces, cut_share, varied, eyeglasses, looks)) as pool:
@@ -229,7 +270,12 @@ def train(args):
     v = torch.load(args.validation_set)
     f, y = torch.cat([d["fine"] for d in sets]), torch.cat([d["y"] for d in sets])
     vf, vy = v["fine"], v["y"]
-    model = Liveness(read_tflite(args.short_range))
+    backbone = FACE_MESH if args.mesh else SHORT_RANGE
+    for d in sets + [v]:
+        if d.get("backbone", SHORT_RANGE.name) != backbone.name:
+            raise SystemExit(f"a feature set of the {d.get('backbone', SHORT_RANGE.name)} backbone; this run's is "
+                             f"{backbone.name} (--mesh)")
+    model = Liveness(read_tflite(args.mesh or args.short_range), backbone)
     if args.init:  # go on from an earlier run's weights
         model.load_state_dict(torch.load(args.init))
     tail = list(model.tail.parameters())
@@ -281,12 +327,12 @@ def train(args):
     with torch.no_grad():
         model.head.out.bias[0] += args.valid_bias
     acc, confusion = evaluate(model, vf, vy)
-    data = export(args.short_range, model, args.description)
+    data = export(args.mesh or args.short_range, model, args.description)
     with open(args.output, "wb") as fh:
         fh.write(data)
     torch.save(model.state_dict(), args.output + ".state.pt")
-    report = {"classes": face_data.CLASSES, "heldout_samples": int(len(vy)), "heldout_accuracy": acc,
-              "confusion": confusion.tolist(), "input": [1, 256, 256, 3],
+    report = {"backbone": backbone.name, "classes": face_data.CLASSES, "heldout_samples": int(len(vy)), "heldout_accuracy": acc,
+              "confusion": confusion.tolist(), "input": [1, backbone.size, backbone.size, 3],
               "parameters": sum(p.numel() for p in model.head.parameters()) + (
                   sum(p.numel() for p in tail) if args.tune_lr > 0 else 0),
               "bytes": len(data), "epochs": args.epochs, "seed": args.seed, "train_samples": int(len(y)),
@@ -301,11 +347,11 @@ def train(args):
 
 def export_state(args):
     """A trained run's weights (its .state.pt) exported again with an offset on the VALID logit."""
-    model = Liveness(read_tflite(args.short_range))
+    model = Liveness(read_tflite(args.mesh or args.short_range), FACE_MESH if args.mesh else SHORT_RANGE)
     model.load_state_dict(torch.load(args.state))
     with torch.no_grad():
         model.head.out.bias[0] += args.valid_bias
-    data = export(args.short_range, model, args.description)
+    data = export(args.mesh or args.short_range, model, args.description)
     with open(args.output, "wb") as fh:
         fh.write(data)
     torch.save(model.state_dict(), args.output + ".state.pt")
@@ -320,7 +366,7 @@ def main():
     e.add_argument("state")
     e.add_argument("output")
     e.add_argument("--valid-bias", type=float, required=True)
-    e.add_argument("--description", default="Face liveness classifier on the BlazeFace short-range backbone")
+    e.add_argument("--description", default=None)
     p = sub.add_parser("features")
     p.add_argument("short_range")
     p.add_argument("output")
@@ -366,7 +412,9 @@ def main():
                    help="learning rate of the backbone's last blocks (0: they stay frozen)")
     t.add_argument("--seed", type=int, default=7)
     t.add_argument("--threads", type=int, default=6)
-    t.add_argument("--description", default="Face liveness classifier on the BlazeFace short-range backbone")
+    t.add_argument("--description", default=None)
+    for command in (e, p, t):
+        command.add_argument("--mesh", help="the face landmark model (fetch_face_mesh.py) as the backbone")
     args = parser.parse_args()
     if args.command == "features":
         torch.set_num_threads(1)
@@ -375,8 +423,8 @@ def main():
                                     args.cut_share, args.width, args.varied, boost,
                                     args.eyeglasses or args.eyeglasses_share, args.mirror_pairs,
                                     {"hair": args.hair, "tone": args.tone, "detail": args.low_detail,
-                                     "balanced": args.balance_people})
-        torch.save({"fine": f, "y": y}, args.output)
+                                     "balanced": args.balance_people}, args.mesh)
+        torch.save({"fine": f, "y": y, "backbone": FACE_MESH.name if args.mesh else SHORT_RANGE.name}, args.output)
         print(f"wrote {args.output}: {len(y)} feature maps {tuple(f.shape[1:])} from {faces} faces ({args.identities})")
     elif args.command == "export":
         export_state(args)

@@ -3,8 +3,8 @@ runs it with PyTorch as an independent reference for converted models.
 
 Only the operators of MediaPipe's face detectors and of the project's classifiers are read:
 CONV_2D, DEPTHWISE_CONV_2D, ADD, MUL, RELU, PAD, MAX_POOL_2D, AVERAGE_POOL_2D, RESHAPE,
-CONCATENATION, MEAN, FULLY_CONNECTED, SOFTMAX and DEQUANTIZE of constants (which is folded
-into a float32 constant).
+CONCATENATION, MEAN, FULLY_CONNECTED, SOFTMAX, PRELU (MediaPipe's face landmark model) and
+DEQUANTIZE of constants (which is folded into a float32 constant).
 """
 
 from dataclasses import dataclass, field
@@ -17,6 +17,7 @@ from tflite_writer import Act, Op, Pad, schema
 
 _S = schema()
 _NAMES = {v: k for k, v in vars(Op).items() if not k.startswith("_")}
+_NAMES.setdefault(54, "PRELU")  # read even where the runtime's schema does not list it yet
 _NUMPY_TYPES = {0: "<f4", 1: "<f2", 2: "<i4"}
 
 
@@ -110,7 +111,7 @@ def read_tflite(path):
             constants[outputs[0]] = constants[inputs[0]].astype(np.float32)
             continue
         if kind not in ("CONV_2D", "DEPTHWISE_CONV_2D", "ADD", "RELU", "PAD", "MAX_POOL_2D", "RESHAPE",
-                        "CONCATENATION", "AVERAGE_POOL_2D", "MUL", "MEAN", "FULLY_CONNECTED", "SOFTMAX"):
+                        "CONCATENATION", "AVERAGE_POOL_2D", "MUL", "MEAN", "FULLY_CONNECTED", "SOFTMAX", "PRELU"):
             raise ValueError(f"operator {kind} is not read")
         operators.append(Operator(kind, inputs, outputs, _options(kind, op)))
     return TfliteGraph(model.Description().decode() if model.Description() else "", shapes, names, constants,
@@ -171,6 +172,11 @@ def run_operators(graph, operators, values, const=None):
             y = _activate(x + other, o["activation"])
         elif op.kind == "RELU":
             y = F.relu(x)
+        elif op.kind == "PRELU":  # alpha is [C], [1, C] or [1, 1, C]: one slope per channel
+            alpha = const(op.inputs[1])
+            if alpha.numel() != x.shape[1]:
+                raise ValueError(f"PRELU: {alpha.numel()} slopes for {x.shape[1]} channels is not run")
+            y = torch.where(x >= 0, x, x * alpha.reshape(1, -1, 1, 1))
         elif op.kind == "PAD":
             p = graph.constants[op.inputs[1]]  # NHWC rows of (before, after)
             y = F.pad(x, (int(p[2][0]), int(p[2][1]), int(p[1][0]), int(p[1][1]), int(p[3][0]), int(p[3][1])))

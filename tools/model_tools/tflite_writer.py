@@ -39,6 +39,8 @@ def schema():
 
 
 Op = _S["BuiltinOperator"].BuiltinOperator
+if not hasattr(Op, "PRELU"):  # TensorFlow Lite's code; written even before the runtime's schema names it
+    Op.PRELU = 54
 Act = _S["ActivationFunctionType"].ActivationFunctionType
 Pad = _S["Padding"].Padding
 _Opt = _S["BuiltinOptions"].BuiltinOptions
