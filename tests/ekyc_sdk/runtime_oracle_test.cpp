@@ -443,20 +443,22 @@ int prelu(Graph& g, PreluForm form, int x, std::vector<int> slopeShape) {
 
 // A 3 x 3 depthwise step, a 1 x 1 convolution to `channels`, the input added back (through a
 // channel PAD when it widens; its 2 x 2 max pool when the step strides), then PRELU: the
-// face-landmark network's residual block.
-int landmarkBlock(Graph& g, PreluForm form, int in, int channels, int stride) {
+// face-landmark network's residual block. Its deeper strided blocks take the pool after the
+// 1 x 1 step (`poolLate`).
+int landmarkBlock(Graph& g, PreluForm form, int in, int channels, int stride, bool poolLate = false) {
   const std::vector<int> inShape = g.shape(in);
   const int h = inShape[1] / stride;
   const int w = inShape[2] / stride;
   const int c = inShape[3];
   const int dw = g.op(tfl::BuiltinOperator_DEPTHWISE_CONV_2D, {in, g.weights({1, 3, 3, c}), g.weights({c})}, {1, h, w, c},
                       testing::depthwiseOptions(Padding_SAME, stride, stride, 1));
-  int shortcut = in;
-  if (stride == 2) {
-    shortcut = g.op(tfl::BuiltinOperator_MAX_POOL_2D, {in}, {1, h, w, c}, testing::poolOptions(Padding_VALID, 2, 2, 2, 2));
-  }
+  const auto pool = [&] {
+    return g.op(tfl::BuiltinOperator_MAX_POOL_2D, {in}, {1, h, w, c}, testing::poolOptions(Padding_VALID, 2, 2, 2, 2));
+  };
+  int shortcut = stride == 2 && !poolLate ? pool() : in;
   const int pw = g.op(tfl::BuiltinOperator_CONV_2D, {dw, g.weights({channels, 1, 1, c}), g.weights({channels})},
                       {1, h, w, channels}, testing::conv2dOptions(Padding_VALID, 1, 1));
+  if (stride == 2 && poolLate) shortcut = pool();
   if (channels != c) {
     const int paddings = g.spec.addIntConstant("channel_pad", {4, 2}, {0, 0, 0, 0, 0, 0, 0, channels - c});
     shortcut = g.op(tfl::BuiltinOperator_PAD, {shortcut, paddings}, {1, h, w, channels});
@@ -513,6 +515,14 @@ INSTANTIATE_TEST_SUITE_P(
                     const int head = g.op(tfl::BuiltinOperator_CONV_2D, {strided, g.weights({8, 1, 1, 20}), g.weights({8})},
                                           {1, 6, 5, 8}, testing::conv2dOptions(Padding_VALID, 1, 1));
                     return g.finish({prelu(g, form, head, {8}), head});
+                  }},
+        // The deeper strided block: the pool after the 1 x 1 step, no PAD; 12 channels, a
+        // whole and a short group.
+        PreluCase{"landmark_strided_block_pool_after_pointwise",
+                  [](PreluForm form) {
+                    Graph g;
+                    const int in = g.input({1, 8, 10, 12});
+                    return g.finish({landmarkBlock(g, form, in, 12, 2, true)});
                   }},
         // A 1 x 1 step alone with PRELU folded, 11 channels (a short group only).
         PreluCase{"pointwise_then_prelu",

@@ -494,18 +494,25 @@ std::optional<ChainMatch> matchChain(const Graph& graph, std::size_t first, bool
     }
     m.dw = dw;
     ++i;
-    // A strided block's shortcut: the input's 2 x 2 max pool, exactly halving it.
-    const GraphOp* pool = at(i);
-    if (withPool && strided && pool != nullptr && pool->kind == OpKind::maxPool2d && pool->inputs[0] == dw->inputs[0] &&
-        pool->filterH == 2 && pool->filterW == 2 && pool->strideH == 2 && pool->strideW == 2 &&
-        pool->activation == Activation::none) {
-      const Shape& pooled = tensor(pool->outputs[0]).info.shape;
-      if (in.size() == 4 && pooled.size() == 4 && in[1] == 2 * pooled[1] && in[2] == 2 * pooled[2]) {
-        m.pool = pool;
-        ++i;
-      }
-    }
   }
+  // A strided block's shortcut: the input's 2 x 2 max pool, exactly halving it, right after
+  // the depthwise step or after the 1 x 1 step.
+  const auto takePool = [&] {
+    const GraphOp* pool = at(i);
+    const bool strided = m.dw != nullptr && m.dw->strideH == 2;
+    if (!withPool || !strided || m.pool != nullptr || pool == nullptr || pool->kind != OpKind::maxPool2d ||
+        pool->inputs[0] != m.dw->inputs[0] || pool->filterH != 2 || pool->filterW != 2 || pool->strideH != 2 ||
+        pool->strideW != 2 || pool->activation != Activation::none) {
+      return;
+    }
+    const Shape& in = tensor(m.dw->inputs[0]).info.shape;
+    const Shape& pooled = tensor(pool->outputs[0]).info.shape;
+    if (in.size() == 4 && pooled.size() == 4 && in[1] == 2 * pooled[1] && in[2] == 2 * pooled[2]) {
+      m.pool = pool;
+      ++i;
+    }
+  };
+  takePool();
   const GraphOp* pw = at(i);
   if (pw == nullptr || pw->kind != OpKind::conv2d || pw->strideH != 1 || pw->strideW != 1) return std::nullopt;
   const Shape& pwFilter = tensor(pw->inputs[1]).info.shape;
@@ -522,6 +529,7 @@ std::optional<ChainMatch> matchChain(const Graph& graph, std::size_t first, bool
   if (in.size() != 4 || in[0] != 1 || pwFilter[3] != in[3] || grid.size() != 4) return std::nullopt;
   int value = pw->outputs[0];
   ++i;
+  takePool();
 
   // The residual: the chain's input (or its max pool) added back, directly or through a PAD
   // of its channels.
