@@ -2,6 +2,7 @@
 
 #include "ekyc_sdk/runtime/kernels/activation.h"
 #include "ekyc_sdk/runtime/kernels/graph_readers.h"
+#include "ekyc_sdk/runtime/kernels/slope_store.h"
 
 #include <algorithm>
 #include <limits>
@@ -56,7 +57,16 @@ struct Chain {
   std::vector<float> pwBias;     // [outPadded]
   float low = 0;
   float high = 0;
+  std::vector<float> slopes;     // [outPadded] of a PRELU folded in after the clamp; empty without
 };
+
+// The output's clamp, then the folded PRELU's slopes (those of channel `first` on) where
+// there is one.
+__attribute__((always_inline)) inline __m256 finished(const Chain& d, __m256 sum, __m256 low, __m256 high,
+                                                      std::size_t first) {
+  const __m256 clamped = _mm256_min_ps(_mm256_max_ps(sum, low), high);
+  return d.slopes.empty() ? clamped : applySlopes(clamped, d.slopes.data() + first);
+}
 
 // The three input rows of a depthwise window (a zero row where the window reaches past the
 // top or bottom edge), each already at the group's first lane.
@@ -276,8 +286,7 @@ __attribute__((always_inline)) inline void pointwisePixels(const Chain& d, const
         if constexpr (F == Finish::whole) {
           sum = _mm256_add_ps(sum, _mm256_loadu_ps(residual + static_cast<std::size_t>(p) * d.inChannels + first));
         }
-        _mm256_storeu_ps(out + static_cast<std::size_t>(p) * d.outChannels + first,
-                         _mm256_min_ps(_mm256_max_ps(sum, low), high));
+        _mm256_storeu_ps(out + static_cast<std::size_t>(p) * d.outChannels + first, finished(d, sum, low, high, first));
       }
     }
     return;
@@ -298,8 +307,8 @@ __attribute__((always_inline)) inline void pointwisePixels(const Chain& d, const
         const __m256 part = _mm256_loadu_ps(residual + static_cast<std::size_t>(p) * d.inChannels + first);
         sum = _mm256_add_ps(sum, _mm256_and_ps(part, _mm256_castsi256_ps(laneMask(residualLanes))));
       }
-      sum = _mm256_min_ps(_mm256_max_ps(sum, low), high);
-      storeLanes(out + static_cast<std::size_t>(p) * d.outChannels + first, sum, outLanes);
+      storeLanes(out + static_cast<std::size_t>(p) * d.outChannels + first,
+                 finished(d, sum, low, high, static_cast<std::size_t>(first)), outLanes);
     }
   }
 }
@@ -449,6 +458,7 @@ struct ChainMatch {
   const GraphOp* dw = nullptr;
   const GraphOp* pool = nullptr;  // the strided block's max pool of the input, when added back
   const GraphOp* pw = nullptr;
+  const GraphOp* prelu = nullptr;  // applied as the output is stored
   int input = -1;
   int output = -1;
   bool residual = false;
@@ -549,6 +559,11 @@ std::optional<ChainMatch> matchChain(const Graph& graph, std::size_t first, bool
     value = relu->outputs[0];
     ++i;
   }
+  if (foldablePrelu(graph, i, value)) {
+    m.prelu = &graph.ops[i];
+    value = m.prelu->outputs[0];
+    ++i;
+  }
   // A pool nothing adds back is not this chain's: the chain without it, then.
   if (m.pool != nullptr && !m.residual) return matchChain(graph, first, false);
   if (tensor(value).info.shape != Shape{1, grid[1], grid[2], pwFilter[0]}) return std::nullopt;
@@ -625,6 +640,10 @@ std::unique_ptr<Kernel> createPointwiseChain(const Graph& graph, std::size_t fir
     std::copy_n(readable[static_cast<std::size_t>(m.pw->inputs[2])], outC, chain.pwBias.begin());
   }
   std::tie(chain.low, chain.high) = m.range;
+  if (m.prelu != nullptr) {
+    chain.slopes = preluSlopes(graph, *m.prelu);
+    chain.slopes.resize(outPadded, 0.0F);
+  }
   return std::make_unique<PointwiseChain>(std::move(chain), threadpool);
 }
 
