@@ -2,6 +2,7 @@
 
 #include "ekyc_sdk/runtime/kernels/activation.h"
 #include "ekyc_sdk/runtime/kernels/graph_readers.h"
+#include "ekyc_sdk/runtime/kernels/slope_store.h"
 
 #include <algorithm>
 #include <limits>
@@ -56,7 +57,16 @@ struct Chain {
   std::vector<float> pwBias;     // [outPadded]
   float low = 0;
   float high = 0;
+  std::vector<float> slopes;     // [outPadded] of a PRELU folded in after the clamp; empty without
 };
+
+// The output's clamp, then the folded PRELU's slopes (those of channel `first` on) where
+// there is one.
+__attribute__((always_inline)) inline __m256 finished(const Chain& d, __m256 sum, __m256 low, __m256 high,
+                                                      std::size_t first) {
+  const __m256 clamped = _mm256_min_ps(_mm256_max_ps(sum, low), high);
+  return d.slopes.empty() ? clamped : applySlopes(clamped, d.slopes.data() + first);
+}
 
 // The three input rows of a depthwise window (a zero row where the window reaches past the
 // top or bottom edge), each already at the group's first lane.
@@ -276,8 +286,7 @@ __attribute__((always_inline)) inline void pointwisePixels(const Chain& d, const
         if constexpr (F == Finish::whole) {
           sum = _mm256_add_ps(sum, _mm256_loadu_ps(residual + static_cast<std::size_t>(p) * d.inChannels + first));
         }
-        _mm256_storeu_ps(out + static_cast<std::size_t>(p) * d.outChannels + first,
-                         _mm256_min_ps(_mm256_max_ps(sum, low), high));
+        _mm256_storeu_ps(out + static_cast<std::size_t>(p) * d.outChannels + first, finished(d, sum, low, high, first));
       }
     }
     return;
@@ -298,8 +307,8 @@ __attribute__((always_inline)) inline void pointwisePixels(const Chain& d, const
         const __m256 part = _mm256_loadu_ps(residual + static_cast<std::size_t>(p) * d.inChannels + first);
         sum = _mm256_add_ps(sum, _mm256_and_ps(part, _mm256_castsi256_ps(laneMask(residualLanes))));
       }
-      sum = _mm256_min_ps(_mm256_max_ps(sum, low), high);
-      storeLanes(out + static_cast<std::size_t>(p) * d.outChannels + first, sum, outLanes);
+      storeLanes(out + static_cast<std::size_t>(p) * d.outChannels + first,
+                 finished(d, sum, low, high, static_cast<std::size_t>(first)), outLanes);
     }
   }
 }
@@ -449,6 +458,7 @@ struct ChainMatch {
   const GraphOp* dw = nullptr;
   const GraphOp* pool = nullptr;  // the strided block's max pool of the input, when added back
   const GraphOp* pw = nullptr;
+  const GraphOp* prelu = nullptr;  // applied as the output is stored
   int input = -1;
   int output = -1;
   bool residual = false;
@@ -484,18 +494,25 @@ std::optional<ChainMatch> matchChain(const Graph& graph, std::size_t first, bool
     }
     m.dw = dw;
     ++i;
-    // A strided block's shortcut: the input's 2 x 2 max pool, exactly halving it.
-    const GraphOp* pool = at(i);
-    if (withPool && strided && pool != nullptr && pool->kind == OpKind::maxPool2d && pool->inputs[0] == dw->inputs[0] &&
-        pool->filterH == 2 && pool->filterW == 2 && pool->strideH == 2 && pool->strideW == 2 &&
-        pool->activation == Activation::none) {
-      const Shape& pooled = tensor(pool->outputs[0]).info.shape;
-      if (in.size() == 4 && pooled.size() == 4 && in[1] == 2 * pooled[1] && in[2] == 2 * pooled[2]) {
-        m.pool = pool;
-        ++i;
-      }
-    }
   }
+  // A strided block's shortcut: the input's 2 x 2 max pool, exactly halving it, right after
+  // the depthwise step or after the 1 x 1 step.
+  const auto takePool = [&] {
+    const GraphOp* pool = at(i);
+    const bool strided = m.dw != nullptr && m.dw->strideH == 2;
+    if (!withPool || !strided || m.pool != nullptr || pool == nullptr || pool->kind != OpKind::maxPool2d ||
+        pool->inputs[0] != m.dw->inputs[0] || pool->filterH != 2 || pool->filterW != 2 || pool->strideH != 2 ||
+        pool->strideW != 2 || pool->activation != Activation::none) {
+      return;
+    }
+    const Shape& in = tensor(m.dw->inputs[0]).info.shape;
+    const Shape& pooled = tensor(pool->outputs[0]).info.shape;
+    if (in.size() == 4 && pooled.size() == 4 && in[1] == 2 * pooled[1] && in[2] == 2 * pooled[2]) {
+      m.pool = pool;
+      ++i;
+    }
+  };
+  takePool();
   const GraphOp* pw = at(i);
   if (pw == nullptr || pw->kind != OpKind::conv2d || pw->strideH != 1 || pw->strideW != 1) return std::nullopt;
   const Shape& pwFilter = tensor(pw->inputs[1]).info.shape;
@@ -512,6 +529,7 @@ std::optional<ChainMatch> matchChain(const Graph& graph, std::size_t first, bool
   if (in.size() != 4 || in[0] != 1 || pwFilter[3] != in[3] || grid.size() != 4) return std::nullopt;
   int value = pw->outputs[0];
   ++i;
+  takePool();
 
   // The residual: the chain's input (or its max pool) added back, directly or through a PAD
   // of its channels.
@@ -547,6 +565,11 @@ std::optional<ChainMatch> matchChain(const Graph& graph, std::size_t first, bool
       onlyInto(value, i)) {
     m.range = combined(m.range, activationRange(relu->kind == OpKind::relu ? Activation::relu : Activation::relu6));
     value = relu->outputs[0];
+    ++i;
+  }
+  if (foldablePrelu(graph, i, value)) {
+    m.prelu = &graph.ops[i];
+    value = m.prelu->outputs[0];
     ++i;
   }
   // A pool nothing adds back is not this chain's: the chain without it, then.
@@ -625,6 +648,10 @@ std::unique_ptr<Kernel> createPointwiseChain(const Graph& graph, std::size_t fir
     std::copy_n(readable[static_cast<std::size_t>(m.pw->inputs[2])], outC, chain.pwBias.begin());
   }
   std::tie(chain.low, chain.high) = m.range;
+  if (m.prelu != nullptr) {
+    chain.slopes = preluSlopes(graph, *m.prelu);
+    chain.slopes.resize(outPadded, 0.0F);
+  }
   return std::make_unique<PointwiseChain>(std::move(chain), threadpool);
 }
 
