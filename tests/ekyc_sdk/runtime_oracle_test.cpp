@@ -491,13 +491,15 @@ INSTANTIATE_TEST_SUITE_P(
                     const int in = g.input({1, 5, 6, 12});
                     return g.finish({prelu(g, form, in, {12}), prelu(g, form, in, {1})});
                   }},
-        // Folded into the image convolution's store, border and interior pixels.
-        PreluCase{"image_convolution_then_prelu",
+        // Folded into the image convolution's store, border and interior pixels, after the
+        // convolution's own clamp.
+        PreluCase{"image_convolution_clamped_then_prelu",
                   [](PreluForm form) {
                     Graph g;
                     const int in = g.input({1, 13, 14, 3});
                     const int stem = g.op(tfl::BuiltinOperator_CONV_2D, {in, g.weights({16, 3, 3, 3}), g.weights({16})},
-                                          {1, 7, 7, 16}, testing::conv2dOptions(Padding_SAME, 2, 2));
+                                          {1, 7, 7, 16},
+                                          testing::conv2dOptions(Padding_SAME, 2, 2, ActivationFunctionType_RELU6));
                     return g.finish({prelu(g, form, stem, {1, 1, 16})});
                   }},
         // The face-landmark network's opening at a small size: the stem and its PRELU, a

@@ -53,7 +53,7 @@ struct Chain {
   std::vector<float> zeroRow;    // an input row of zeros (and slack), for windows past the top or bottom
   float dwLow = 0;
   float dwHigh = 0;
-  std::vector<float> pwWeights;  // [inChannels][outPadded]: zero past outChannels
+  std::vector<float> pwWeights;  // part by part (partCount), each [inChannels][its lanes]: zero past outChannels
   std::vector<float> pwBias;     // [outPadded]
   float low = 0;
   float high = 0;
@@ -252,8 +252,9 @@ enum class Finish { checked, plain, whole };
 template <int G, int P, Finish F>
 __attribute__((always_inline)) inline void pointwisePixels(const Chain& d, const float* row, const float* residual,
                                                            float* out, int group) {
-  const auto outPadded = static_cast<std::size_t>(roundUp(d.outChannels));
-  const float* weights = d.pwWeights.data() + static_cast<std::size_t>(group) * kLanes;
+  // The part's weights follow those of the parts before it, [inChannels][G x 8] each.
+  const float* weights = d.pwWeights.data() + static_cast<std::size_t>(d.inChannels) * group * kLanes;
+  constexpr std::size_t partLanes = static_cast<std::size_t>(G) * kLanes;
   __m256 acc[P][G];
 #pragma GCC unroll 16
   for (int g = 0; g < G; ++g) {
@@ -263,7 +264,7 @@ __attribute__((always_inline)) inline void pointwisePixels(const Chain& d, const
   }
   const auto stride = static_cast<std::size_t>(d.rowStride);
   for (int ci = 0; ci < d.inChannels; ++ci) {
-    const float* w = weights + static_cast<std::size_t>(ci) * outPadded;
+    const float* w = weights + static_cast<std::size_t>(ci) * partLanes;
     __m256 wv[G];
 #pragma GCC unroll 16
     for (int g = 0; g < G; ++g) wv[g] = _mm256_loadu_ps(w + g * kLanes);
@@ -359,13 +360,17 @@ void pointwiseBandPart(const Chain& d, const float* row, const float* residual, 
 // the sixteen registers; 4 groups as 2 + 2, since a part of one group has little work per
 // load), but a short last group that would be left alone stays alone: the whole groups
 // before it then finish without per-group checks (28 channels: 3 + 1 measured faster).
+int partCount(int groups, int outChannels, int group) {
+  int last = groups % 3 == 0 ? 3 : groups % 3;
+  if (last == 1 && groups >= 4 && outChannels % kLanes == 0) last = 2;
+  const int left = groups - group;
+  return left == last ? last : left == last + 2 ? 2 : 3;
+}
+
 void pointwiseBand(const Chain& d, const float* row, const float* residual, float* out, int pixels) {
   const int groups = roundUp(d.outChannels) / kLanes;
-  int last = groups % 3 == 0 ? 3 : groups % 3;
-  if (last == 1 && groups >= 4 && d.outChannels % kLanes == 0) last = 2;
   for (int group = 0; group < groups;) {
-    const int left = groups - group;
-    const int count = left == last ? last : left == last + 2 ? 2 : 3;
+    const int count = partCount(groups, d.outChannels, group);
     pointwiseBandPart(d, row, residual, out, group, count, pixels);
     group += count;
   }
@@ -640,8 +645,17 @@ std::unique_ptr<Kernel> createPointwiseChain(const Graph& graph, std::size_t fir
   const auto outPadded = static_cast<std::size_t>(roundUp(chain.outChannels));
   const float* weights = readable[static_cast<std::size_t>(m.pw->inputs[1])];
   chain.pwWeights.assign(inC * outPadded, 0.0F);
-  for (std::size_t co = 0; co < outC; ++co) {
-    for (std::size_t ci = 0; ci < inC; ++ci) chain.pwWeights[ci * outPadded + co] = weights[co * inC + ci];
+  const int groups = static_cast<int>(outPadded) / kLanes;
+  for (int group = 0; group < groups;) {
+    const int count = partCount(groups, chain.outChannels, group);
+    float* part = chain.pwWeights.data() + inC * static_cast<std::size_t>(group) * kLanes;
+    const std::size_t lanes = static_cast<std::size_t>(count) * kLanes;
+    for (std::size_t lane = 0; lane < lanes; ++lane) {
+      const std::size_t co = static_cast<std::size_t>(group) * kLanes + lane;
+      if (co >= outC) break;
+      for (std::size_t ci = 0; ci < inC; ++ci) part[ci * lanes + lane] = weights[co * inC + ci];
+    }
+    group += count;
   }
   chain.pwBias.assign(outPadded, 0.0F);
   if (m.pw->inputs.size() > 2 && m.pw->inputs[2] >= 0) {
