@@ -43,14 +43,13 @@ int serveBatches(const std::string& what) {
   const std::string suffix = "/threads:2";
   const bool twoOnOneCore = what.size() > suffix.size() && what.ends_with(suffix);
   const std::string model = twoOnOneCore ? what.substr(0, what.size() - suffix.size()) : what;
-  const auto& models = shippedModels();
-  const auto found = models.find(model);
-  if (found == models.end()) {
-    std::fprintf(stderr, "no shipped model named %s\n", model.c_str());
+  const auto bytes = modelNamed(model);
+  if (!bytes) {
+    std::fprintf(stderr, "no shipped model named %s, nor such a .tflite file\n", model.c_str());
     return 2;
   }
   // As BM_Invoke/MODEL/threads:1 times it: the interpreter's own invoke on fixed input.
-  Interpreter interpreter(Model::fromBytes(found->second), {.threads = twoOnOneCore ? 2 : 1});
+  Interpreter interpreter(Model::fromBytes(*bytes), {.threads = twoOnOneCore ? 2 : 1});
   if (interpreter.threadCount() != (twoOnOneCore ? 2 : 1)) {
     std::fprintf(stderr, "two threads need two usable cores when they are made (taskset -c A,B)\n");
     return 2;

@@ -103,4 +103,13 @@ inline const std::map<std::string, std::vector<std::uint8_t>>& shippedModels() {
   return all;
 }
 
+// A shipped model by name, else a .tflite file at that path (to profile or compare a model
+// before it ships); empty when neither exists.
+inline std::optional<std::vector<std::uint8_t>> modelNamed(const std::string& name) {
+  if (const auto it = shippedModels().find(name); it != shippedModels().end()) return it->second;
+  if (!name.ends_with(".tflite") || !std::filesystem::is_regular_file(name)) return std::nullopt;
+  std::ifstream file(name, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
 }  // namespace ekyc_sdk::bench

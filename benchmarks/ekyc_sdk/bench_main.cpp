@@ -90,6 +90,18 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     // --per_op[=RUNS]: where each model's time goes, kernel by kernel, instead of the
     // benchmarks.
+    // --per_op_model=MODEL[:RUNS]: the same for one model, shipped or a .tflite file.
+    if (arg.rfind("--per_op_model=", 0) == 0) {
+      std::string model = arg.substr(15);
+      int runs = 300;
+      if (const auto colon = model.rfind(':'); colon != std::string::npos) {
+        runs = std::stoi(model.substr(colon + 1));
+        model.resize(colon);
+      }
+      if (ekyc_sdk::bench::printOperatorProfile(model, runs)) return 0;
+      std::fprintf(stderr, "no shipped model named %s, nor such a .tflite file\n", model.c_str());
+      return 2;
+    }
     if (arg.rfind("--per_op", 0) == 0) {
       ekyc_sdk::bench::printOperatorProfiles(arg.size() > 9 ? std::stoi(arg.substr(9)) : 300);
       return 0;

@@ -56,13 +56,26 @@ void profile(const std::string& name, const std::vector<std::uint8_t>& bytes, in
   }
 }
 
-}  // namespace
-
-void printOperatorProfiles(int runs) {
+double printHeader(int runs) {
   const CorePeak peak = corePeak();
   std::printf("Per-kernel profile, 1 thread, processor time of the thread, median of %d runs each\nCore peak: %.1f GFLOP/s = %s\n", runs, peak.gflops,
               peak.how.c_str());
-  for (const auto& [name, bytes] : shippedModels()) profile(name, bytes, runs, peak.gflops);
+  return peak.gflops;
+}
+
+}  // namespace
+
+void printOperatorProfiles(int runs) {
+  const double peak = printHeader(runs);
+  for (const auto& [name, bytes] : shippedModels()) profile(name, bytes, runs, peak);
+}
+
+bool printOperatorProfile(const std::string& model, int runs) {
+  const auto bytes = modelNamed(model);
+  if (!bytes) return false;
+  const double peak = printHeader(runs);
+  profile(model, *bytes, runs, peak);
+  return true;
 }
 
 }  // namespace ekyc_sdk::bench

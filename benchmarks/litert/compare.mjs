@@ -1,6 +1,7 @@
 // Ours against LiteRT.js on the shipped .tflite files, one thread each, on one pinned core,
 // over several rounds; prints the ratios (ours / LiteRT.js) beside the goals.
 //   node benchmarks/litert/compare.mjs [--build build/release] [--rounds 3] [--core N] [--pairs 20]
+//                                      [--model FILE.tflite [--goal 0.20]]
 // Both sides run in processes pinned to the same core and kept warm for a round (ours: the
 // benchmark binary's --serve=MODEL; the peer: peer.mjs's serve mode after 300 warm-up runs),
 // new ones each round, and time batches on request, one side at a time.
@@ -44,20 +45,26 @@ if (!fs.existsSync(installed) || JSON.parse(fs.readFileSync(installed, 'utf8')).
                        `@litertjs/core@${PEER_VERSION}`], { stdio: 'inherit' });
 }
 
-const models = [
+const shipped = [
   { name: 'detector', file: 'face_detection_back.tflite', goal: 0.25 },
   { name: 'card_classifier', file: 'cardliveness_mymodel_12_mobilenetv2_26classes_finger_spotlight_04042022_1553.tflite', goal: 0.20 },
   { name: 'liveness_classifier', file: 'Faceliveness_mobilenetv2_0.25_mymodel_3_train_01042022_export_01042022.tflite', goal: 0.20 },
 ];
+// --model FILE.tflite [--goal G]: that file alone (a model before it ships), against the goal given
+// (0.20 unless told).
+const models = args.model
+  ? [{ name: path.basename(args.model, '.tflite'), serve: path.resolve(args.model), path: path.resolve(args.model),
+       goal: Number(args.goal ?? 0.20) }]
+  : shipped.map((m) => ({ ...m, serve: m.name, path: path.join(root, 'assets/models', m.file) }));
 
 console.log(`core ${core}, ${rounds} rounds of ${pairs} pairs, ours and LiteRT.js ${PEER_VERSION}, 1 thread each`);
 // Fresh processes for each model in each round, kept warm for that round: one process's
 // speed can differ from the next one's for the whole of its life (most of all the peer's),
 // so the rounds' pairs come from as many process pairs.
 async function startSides(model) {
-  const ours = server(core, oursBinary, [`--serve=${model.name}`]);
+  const ours = server(core, oursBinary, [`--serve=${model.serve}`]);
   const peer = server(core, process.execPath, ['--experimental-wasm-relaxed-simd', path.join(here, 'peer.mjs'), peerDir,
-                                               path.join(root, 'assets/models', model.file), '300', 'serve']);
+                                               model.path, '300', 'serve']);
   await ours.batch(await runsFor(ours, 300));  // warm-up, as the peer's 300 runs
   const sides = { ours, peer };
   const pairRuns = { ours: await runsFor(ours, 25), peer: await runsFor(peer, 25) };

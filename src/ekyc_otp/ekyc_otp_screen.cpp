@@ -99,6 +99,10 @@ void EKycOtpState::resend() {
 }
 
 void EKycOtpState::back() {
+  // At the end of step 4 the confirmation under way may open the account: its answer must still
+  // find this screen, to show the success and hand the result to the host, so the way back waits
+  // for it (the request's time limit bounds the wait; "Tiếp tục" shows it running).
+  if (_otp && _otpType == QLatin1String(kStepFourMode) && _otp->isLoading()) return;
   if (_otp) _otp->clearData();
   context().close();
 }
@@ -136,9 +140,7 @@ Route makeOtpRoute(NotifierRegistry& notifiers, Navigator& navigator, const QVar
   // The back gesture leaves as "Quay lại" does: a code, a busy button or counters left in the
   // notifier would otherwise greet the next OTP screen (its first box, a code that takes no
   // new digits).
-  route.onBack = [guard = QPointer<EKycOtpState>(state)] {
-    if (guard) guard->back();
-  };
+  route.onBack = backRunning(state, &EKycOtpState::back);
   return route;
 }
 

@@ -47,7 +47,9 @@ Route makeStepFourConfirmRoute(NotifierRegistry& notifiers, Navigator& navigator
   Route route;
   route.name = QString::fromLatin1(route_name::kStepFourConfirm);
   route.source = QUrl(QStringLiteral("qrc:/ekyc/step_four/qml/EKycStepFourConfirm.qml"));
-  route.screenState = new EKycStepFourConfirmState(notifiers.get<EKycStepFourNotifier>(), navigator);
+  auto* state = new EKycStepFourConfirmState(notifiers.get<EKycStepFourNotifier>(), navigator);
+  route.screenState = state;
+  route.onBack = backRunning(state, &EKycStepFourConfirmState::cancel);  // as "Hủy", event included
   return route;
 }
 

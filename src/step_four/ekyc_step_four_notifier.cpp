@@ -336,7 +336,8 @@ QCoro::Task<void> EKycStepFourNotifier::submitFourPointOne(ScreenContext context
       const bool male = _fourPointOneRequestModel && _fourPointOneRequestModel->gender == QLatin1String("0");
       EventHelper::registerEvent(QStringLiteral("REGISTER_eKYC_INFORMATION_CONFIRM"), QStringLiteral("gender"),
                                  male ? QStringLiteral("Male") : QStringLiteral("Female"));
-      if (context) context.navigator->pushNamed(QString::fromLatin1(route_name::kStepFourPointTwo));
+      // The applicant may have gone back meanwhile: step 4.2 then has nothing to stand on.
+      if (context.isOnStack()) context.navigator->pushNamed(QString::fromLatin1(route_name::kStepFourPointTwo));
     }
   } catch (const std::exception& error) {
     // The request layer has told the applicant; the button is released for another try.
@@ -444,7 +445,7 @@ QCoro::Task<void> EKycStepFourNotifier::submitFourPointTwo(ScreenContext context
   try {
     const BaseResponseModel reply = co_await StepFourApi::submitFourPointTwo(body);
     if (!self) co_return;
-    if (reply.isSuccess() && context) {
+    if (reply.isSuccess() && context.isOnStack()) {
       // A full-screen dialog route of the terms confirmation.
       context.navigator->pushNamed(QString::fromLatin1(route_name::kStepFourConfirm));
     }
@@ -464,7 +465,7 @@ QCoro::Task<void> EKycStepFourNotifier::registerOTPFinalStep(ScreenContext conte
     _isRegisteringOtp = false;
     if (reply.isSuccess()) {
       _registry.get<EKycStepOneNotifier>().setSessionToConfirmed(reply.data.sessionToConfirmed);
-      if (context) {
+      if (context.isOnStack()) {
         context.navigator->pushNamed(QString::fromLatin1(route_name::kOtp),
                                      {{QStringLiteral("otpType"), QString::fromLatin1(EKycOtpState::kStepFourMode)},
                                       {QStringLiteral("leadCode"), QStringLiteral("LEAD-01")}});

@@ -230,7 +230,11 @@ Route makeStepFourPointOneRoute(NotifierRegistry& notifiers, Navigator& navigato
   Route route;
   route.name = QString::fromLatin1(route_name::kStepFourPointOne);
   route.source = QUrl(QStringLiteral("qrc:/ekyc/step_four/qml/EKycStepFourPointOne.qml"));
-  route.screenState = new EKycStepFourPointOneState(notifiers.get<EKycStepFourNotifier>(), navigator);
+  auto* state = new EKycStepFourPointOneState(notifiers.get<EKycStepFourNotifier>(), navigator);
+  route.screenState = state;
+  // The back gesture leaves as the back icon does (its event, a new video screen in this one's
+  // place): popping would uncover whatever lies beneath, step 1 itself after a resume.
+  route.onBack = backRunning(state, &EKycStepFourPointOneState::back);
   return route;
 }
 

@@ -345,7 +345,10 @@ Route makeStepFourPointTwoRoute(NotifierRegistry& notifiers, Navigator& navigato
   Route route;
   route.name = QString::fromLatin1(route_name::kStepFourPointTwo);
   route.source = QUrl(QStringLiteral("qrc:/ekyc/step_four/qml/EKycStepFourPointTwo.qml"));
-  route.screenState = new EKycStepFourPointTwoState(notifiers.get<EKycStepFourNotifier>(), navigator);
+  auto* state = new EKycStepFourPointTwoState(notifiers.get<EKycStepFourNotifier>(), navigator);
+  route.screenState = state;
+  // As the back icon: its event and a new step 4.1 here, also when this screen stands over step 1.
+  route.onBack = backRunning(state, &EKycStepFourPointTwoState::back);
   return route;
 }
 

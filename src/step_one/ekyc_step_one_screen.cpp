@@ -70,7 +70,10 @@ Route makeStepOneRoute(NotifierRegistry& notifiers, Navigator& navigator, std::v
   Route route;
   route.name = QString::fromLatin1(route_name::kStepOne);
   route.source = QUrl(QStringLiteral("qrc:/ekyc/step_one/qml/EKycStepOne.qml"));
-  route.screenState = new EKycStepOneState(notifiers.get<EKycStepOneNotifier>(), navigator, std::move(cameras));
+  auto* state = new EKycStepOneState(notifiers.get<EKycStepOneNotifier>(), navigator, std::move(cameras));
+  route.screenState = state;
+  // The system back leaves as the back icon does: on iOS only once the host agrees.
+  route.onBack = backRunning(state, &EKycStepOneState::back);
   return route;
 }
 

@@ -292,9 +292,7 @@ Route makeStepThreeCameraRoute(NotifierRegistry& notifiers, Navigator& navigator
   route.screenState = state;
   // The back gesture leaves as the back icon does: an upload under way would otherwise leave
   // its frozen picture and busy button to the next camera screen of this side.
-  route.onBack = [guard = QPointer<EKycStepThreeCameraState>(state)] {
-    if (guard) guard->onBackPressed();
-  };
+  route.onBack = backRunning(state, &EKycStepThreeCameraState::onBackPressed);
   return route;
 }
 

@@ -461,7 +461,16 @@ void EKycStepThreeLiveness::close() {
   _disposeCamera();
   if (!_navigator) return;
   const int routeId = _navigator->idOfScreenState(this);
-  _navigator->replaceEntryNamed(routeId, QString::fromLatin1(route_name::kStepThreeLivenessInstruction));
+  const QString instruction = QString::fromLatin1(route_name::kStepThreeLivenessInstruction);
+  // Opened from the instruction screen, this one goes back to it: a second instruction screen
+  // in its place would leave a back press that only uncovers the first.
+  for (int position = 1; position < _navigator->depth(); ++position) {
+    if (_navigator->idAt(position) == routeId && _navigator->nameAt(position - 1) == instruction) {
+      _navigator->dismiss(routeId);
+      return;
+    }
+  }
+  _navigator->replaceEntryNamed(routeId, instruction);
 }
 
 void EKycStepThreeLiveness::switchCamera() {
@@ -495,7 +504,11 @@ Route makeLivenessRoute(NotifierRegistry& notifiers, Navigator& navigator) {
   Route route;
   route.name = QString::fromLatin1(route_name::kStepThreeLiveness);
   route.source = QUrl(QStringLiteral("qrc:/ekyc/step_three/qml/EKycStepThreeLiveness.qml"));
-  route.screenState = new EKycStepThreeLiveness(notifiers, navigator);
+  auto* state = new EKycStepThreeLiveness(notifiers, navigator);
+  route.screenState = state;
+  // As the close control: a recording stops, the camera goes and the instruction screen takes
+  // this one's place (popping would uncover step 1 when this screen came from a resumed 4.1).
+  route.onBack = backRunning(state, &EKycStepThreeLiveness::close);
   return route;
 }
 

@@ -78,7 +78,9 @@ Route makeStepThreeReviewRoute(NotifierRegistry& notifiers, Navigator& navigator
   route.name = QString::fromLatin1(front ? route_name::kStepThreeFrontCameraReview
                                          : route_name::kStepThreeBackCameraReview);
   route.source = QUrl(QStringLiteral("qrc:/ekyc/step_three/qml/EKycStepThreeCameraReview.qml"));
-  route.screenState = new EKycStepThreeCameraReviewState(notifiers, navigator, side, arguments);
+  auto* state = new EKycStepThreeCameraReviewState(notifiers, navigator, side, arguments);
+  route.screenState = state;
+  route.onBack = backRunning(state, &EKycStepThreeCameraReviewState::retake);  // as "Chụp lại", event included
   return route;
 }
 

@@ -132,18 +132,26 @@ TEST(ModuleEntryTest, StepOneBackLeavesTheFlowPerSystem) {
       {OperatingSystem::iOS, QStringLiteral("false"), false, true},
       {OperatingSystem::iOS, std::nullopt, false, true},
   };
+  // The back icon and the system back alike: on iOS the host decides either way.
   for (const auto& c : cases) {
-    UiDriver driver;
-    setOperatingSystemOverride(c.os);
-    if (c.closeAnswer) driver.host().answer(QStringLiteral("close"), QStringLiteral("close"), HostReply::success(*c.closeAnswer));
-    ASSERT_TRUE(driver.start());
-    int exits = 0;
-    QObject::connect(&driver.module(), &EKycModule::flowExited, [&] { ++exits; });
-    ASSERT_TRUE(driver.tap(QStringLiteral("stepIndicator.back")));
-    driver.pump(50);
-    EXPECT_EQ(exits, c.leaves ? 1 : 0) << operatingSystemName(c.os).toStdString();
-    EXPECT_EQ(driver.host().callsOn(QStringLiteral("close")).size(), c.asksHost ? 1 : 0);
-    EXPECT_EQ(driver.navigator().routeNames(), QStringList{"EKycStepOne"});
+    for (const bool gesture : {false, true}) {
+      UiDriver driver;
+      setOperatingSystemOverride(c.os);
+      if (c.closeAnswer) driver.host().answer(QStringLiteral("close"), QStringLiteral("close"), HostReply::success(*c.closeAnswer));
+      ASSERT_TRUE(driver.start());
+      int exits = 0;
+      QObject::connect(&driver.module(), &EKycModule::flowExited, [&] { ++exits; });
+      if (gesture) {
+        driver.navigator().handleBack();
+      } else {
+        ASSERT_TRUE(driver.tap(QStringLiteral("stepIndicator.back")));
+      }
+      driver.pump(50);
+      const std::string label = operatingSystemName(c.os).toStdString() + (gesture ? ", gesture" : ", back icon");
+      EXPECT_EQ(exits, c.leaves ? 1 : 0) << label;
+      EXPECT_EQ(driver.host().callsOn(QStringLiteral("close")).size(), c.asksHost ? 1 : 0) << label;
+      EXPECT_EQ(driver.navigator().routeNames(), QStringList{"EKycStepOne"});
+    }
   }
 }
 

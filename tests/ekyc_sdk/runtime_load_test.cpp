@@ -136,6 +136,45 @@ INSTANTIATE_TEST_SUITE_P(
         BadModel{"no_outputs", [] { return withSpec([](ModelSpec& s) { s.outputs.clear(); }); }, "no inputs or no outputs"}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// input [1, 2, 2, 3] -> PRELU with a slope of `shape` (a constant unless `slopeIsInput`).
+std::vector<std::uint8_t> preluModel(std::vector<int> shape, bool slopeIsInput = false) {
+  ModelSpec spec;
+  const int input = spec.addTensor("input", {1, 2, 2, 3});
+  std::size_t count = 1;
+  for (int d : shape) count *= static_cast<std::size_t>(std::max(d, 1));
+  std::vector<float> values(count);
+  for (std::size_t i = 0; i < count; ++i) values[i] = 0.25F * static_cast<float>(i + 1);
+  const int slope = slopeIsInput ? input : spec.addConstant("slope", shape, values);
+  const int output = spec.addTensor("output", {1, 2, 2, 3});
+  spec.addOperator(tfl::BuiltinOperator_PRELU, {input, slope}, {output});
+  spec.inputs = {input};
+  spec.outputs = {output};
+  return testing::buildModel(spec);
+}
+
+TEST(SdkModelLoad, PreluTakesOneSlopePerChannelOrOneForAll) {
+  const std::vector<float> input{1, -2, 3, -4, 0, -6, 7, 8, -9, -1, 2, -3};
+  for (const auto& [shape, expected] :
+       std::vector<std::pair<std::vector<int>, std::vector<float>>>{
+           {{3}, {1, -1, 3, -1, 0, -4.5F, 7, 8, -6.75F, -0.25F, 2, -2.25F}},
+           {{1, 1, 3}, {1, -1, 3, -1, 0, -4.5F, 7, 8, -6.75F, -0.25F, 2, -2.25F}},
+           {{1}, {1, -0.5F, 3, -1, 0, -1.5F, 7, 8, -2.25F, -0.25F, 2, -0.75F}}}) {
+    SCOPED_TRACE(shapeText(shape));
+    Interpreter interpreter(Model::fromBytes(preluModel(shape)));
+    std::vector<float> output(12);
+    interpreter.run(input, {{0, output}});
+    EXPECT_EQ(output, expected);
+  }
+}
+
+TEST(SdkModelLoad, PreluWithAnyOtherSlopeIsRefused) {
+  for (const auto& shape : std::vector<std::vector<int>>{{2}, {3, 1}, {1, 2, 3}, {1, 1, 1, 1, 3}, {4}}) {
+    SCOPED_TRACE(shapeText(shape));
+    EXPECT_THAT(loadError(preluModel(shape)), HasSubstr("operator 0 (PRELU): the slope"));
+  }
+  EXPECT_THAT(loadError(preluModel({3}, true)), HasSubstr("the slope must be a constant FLOAT32 tensor"));
+}
+
 TEST(SdkModelLoad, EveryPrefixOfAModelIsRefusedOrLoadsWithoutFault) {
   const auto bytes = testing::buildModel(smallModel());
   for (std::size_t size = 0; size < bytes.size(); ++size) {

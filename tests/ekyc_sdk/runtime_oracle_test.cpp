@@ -1,6 +1,7 @@
 // Agreement with an independent implementation: Arm NN's TfLite parser and reference
 // backend read the same bytes and run them on the same inputs.
 #include "armnn_reference.h"
+#include "armnn_twin.h"
 #include "ekyc_sdk/ai_service/model_assets.h"
 #include "ekyc_sdk/runtime/interpreter.h"
 #include "ekyc_sdk/runtime/model.h"
@@ -423,6 +424,119 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// PRELU as the model writes it, or decomposed into operators Arm NN reads (see armnn_twin.h).
+enum class PreluForm { op, decomposed };
+
+struct PreluCase {
+  const char* name;
+  std::function<std::vector<std::uint8_t>(PreluForm)> model;
+};
+
+void PrintTo(const PreluCase& c, std::ostream* os) { *os << c.name; }
+
+int prelu(Graph& g, PreluForm form, int x, std::vector<int> slopeShape) {
+  const int slopes = g.weights(std::move(slopeShape));
+  const std::vector<int> shape = g.shape(x);
+  if (form == PreluForm::op) return g.op(tfl::BuiltinOperator_PRELU, {x, slopes}, shape);
+  return testing::addDecomposedPrelu(g.spec, x, slopes, shape, "t" + std::to_string(g.spec.tensors.size()));
+}
+
+// A 3 x 3 depthwise step, a 1 x 1 convolution to `channels`, the input added back (through a
+// channel PAD when it widens; its 2 x 2 max pool when the step strides), then PRELU: the
+// face-landmark network's residual block. Its deeper strided blocks take the pool after the
+// 1 x 1 step (`poolLate`).
+int landmarkBlock(Graph& g, PreluForm form, int in, int channels, int stride, bool poolLate = false) {
+  const std::vector<int> inShape = g.shape(in);
+  const int h = inShape[1] / stride;
+  const int w = inShape[2] / stride;
+  const int c = inShape[3];
+  const int dw = g.op(tfl::BuiltinOperator_DEPTHWISE_CONV_2D, {in, g.weights({1, 3, 3, c}), g.weights({c})}, {1, h, w, c},
+                      testing::depthwiseOptions(Padding_SAME, stride, stride, 1));
+  const auto pool = [&] {
+    return g.op(tfl::BuiltinOperator_MAX_POOL_2D, {in}, {1, h, w, c}, testing::poolOptions(Padding_VALID, 2, 2, 2, 2));
+  };
+  int shortcut = stride == 2 && !poolLate ? pool() : in;
+  const int pw = g.op(tfl::BuiltinOperator_CONV_2D, {dw, g.weights({channels, 1, 1, c}), g.weights({channels})},
+                      {1, h, w, channels}, testing::conv2dOptions(Padding_VALID, 1, 1));
+  if (stride == 2 && poolLate) shortcut = pool();
+  if (channels != c) {
+    const int paddings = g.spec.addIntConstant("channel_pad", {4, 2}, {0, 0, 0, 0, 0, 0, 0, channels - c});
+    shortcut = g.op(tfl::BuiltinOperator_PAD, {shortcut, paddings}, {1, h, w, channels});
+  }
+  const int sum = g.op(tfl::BuiltinOperator_ADD, {pw, shortcut}, {1, h, w, channels},
+                       testing::binaryOptions(tfl::BuiltinOperator_ADD));
+  return prelu(g, form, sum, {1, 1, channels});
+}
+
+class SdkOraclePrelu : public ::testing::TestWithParam<PreluCase> {};
+
+// Against the twin built alongside, and against the one written back from the loaded graph
+// (what the shipped models with PRELU are checked against).
+TEST_P(SdkOraclePrelu, AgreesWithArmnnOnTheDecomposedTwin) {
+  const auto bytes = GetParam().model(PreluForm::op);
+  const auto built = GetParam().model(PreluForm::decomposed);
+  expectAgreement(bytes, 9, &built);
+  const auto written = testing::armnnReadableTwin(Model::fromBytes(bytes)->graph());
+  expectAgreement(bytes, 9, &written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operators, SdkOraclePrelu,
+    ::testing::Values(
+        // On its own kernel: one slope per channel (12: a whole and a short group of 8) and
+        // one slope for all.
+        PreluCase{"alone_per_channel_and_single_slope",
+                  [](PreluForm form) {
+                    Graph g;
+                    const int in = g.input({1, 5, 6, 12});
+                    return g.finish({prelu(g, form, in, {12}), prelu(g, form, in, {1})});
+                  }},
+        // Folded into the image convolution's store, border and interior pixels, after the
+        // convolution's own clamp.
+        PreluCase{"image_convolution_clamped_then_prelu",
+                  [](PreluForm form) {
+                    Graph g;
+                    const int in = g.input({1, 13, 14, 3});
+                    const int stem = g.op(tfl::BuiltinOperator_CONV_2D, {in, g.weights({16, 3, 3, 3}), g.weights({16})},
+                                          {1, 7, 7, 16},
+                                          testing::conv2dOptions(Padding_SAME, 2, 2, ActivationFunctionType_RELU6));
+                    return g.finish({prelu(g, form, stem, {1, 1, 16})});
+                  }},
+        // The face-landmark network's opening at a small size: the stem and its PRELU, a
+        // residual block of 16 (whole groups), a strided one widening to 20 through the
+        // pool and PAD (a short group, the shortcut ending inside it), then a 1 x 1 step
+        // with PRELU whose value is also an output, so that PRELU cannot be folded there.
+        PreluCase{"landmark_like_blocks",
+                  [](PreluForm form) {
+                    Graph g;
+                    const int in = g.input({1, 24, 20, 3});
+                    const int stem = g.op(tfl::BuiltinOperator_CONV_2D, {in, g.weights({16, 3, 3, 3}), g.weights({16})},
+                                          {1, 12, 10, 16}, testing::conv2dOptions(Padding_SAME, 2, 2));
+                    const int block = landmarkBlock(g, form, prelu(g, form, stem, {1, 1, 16}), 16, 1);
+                    const int strided = landmarkBlock(g, form, block, 20, 2);
+                    const int head = g.op(tfl::BuiltinOperator_CONV_2D, {strided, g.weights({8, 1, 1, 20}), g.weights({8})},
+                                          {1, 6, 5, 8}, testing::conv2dOptions(Padding_VALID, 1, 1));
+                    return g.finish({prelu(g, form, head, {8}), head});
+                  }},
+        // The deeper strided block: the pool after the 1 x 1 step, no PAD; 12 channels, a
+        // whole and a short group.
+        PreluCase{"landmark_strided_block_pool_after_pointwise",
+                  [](PreluForm form) {
+                    Graph g;
+                    const int in = g.input({1, 8, 10, 12});
+                    return g.finish({landmarkBlock(g, form, in, 12, 2, true)});
+                  }},
+        // A 1 x 1 step alone with PRELU folded, 11 channels (a short group only).
+        PreluCase{"pointwise_then_prelu",
+                  [](PreluForm form) {
+                    Graph g;
+                    const int in = g.input({1, 4, 7, 9});
+                    const int pw = g.op(tfl::BuiltinOperator_CONV_2D, {in, g.weights({11, 1, 1, 9}), g.weights({11})},
+                                        {1, 4, 7, 11}, testing::conv2dOptions(Padding_VALID, 1, 1));
+                    return g.finish({prelu(g, form, pw, {1, 1, 11})});
+                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Whole networks of the shipped models' shapes, at reduced input sizes to stay quick.
 TEST(SdkOracleNetworks, DetectorAndClassifierArchitecturesAgree) {
   expectAgreement(testing::blazeFaceLikeDetector(64), 3);
@@ -470,7 +584,13 @@ TEST(SdkOracleShippedModels, AgreeWithArmnnReference) {
     std::ifstream file(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     SCOPED_TRACE(path.string());
-    expectAgreement(bytes, 11);
+    const auto model = Model::fromBytes(bytes);
+    if (testing::hasPrelu(model->graph())) {
+      const auto twin = testing::armnnReadableTwin(model->graph());
+      expectAgreement(bytes, 11, &twin);
+    } else {
+      expectAgreement(bytes, 11);
+    }
   }
   EXPECT_EQ(found, 3) << "model files missing under " << root / "models";
 }

@@ -3,6 +3,8 @@
 #include "step_four/ekyc_contract_screen.h"
 #include "walk_step_four_two.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace ekyc {
@@ -55,6 +57,49 @@ TEST_F(TermsTest, CancelGoesBackToStepFourPointTwoWithEveryEntryKept) {
   EXPECT_EQ(request().toJson(), before.toJson());
   EXPECT_EQ(text(email), QStringLiteral("an.nguyen@example.vn.vn"));
   EXPECT_EQ(notifier().openPrimeCard(), 1);
+}
+
+// Each step 4 call may outlive its screen: the applicant goes back while it runs. Its late
+// success then opens nothing over the screen the applicant went back to.
+TEST_F(TermsTest, ALateSuccessForAScreenLeftByItsBackOpensNothing) {
+  openConfirmation();
+  auto holdNext = [&](const QByteArray& body) {
+    testing::ScriptedReply held{200, body};
+    held.hold = true;
+    server.enqueue(held);
+  };
+  // `replacement` scripts what the screen put in place of the one left asks for.
+  auto goBackWhileItRuns = [&](const QString& action, const QString& back, const std::function<void()>& replacement = {}) {
+    const size_t before = server.requests().size();
+    ASSERT_TRUE(tap(action));
+    ASSERT_TRUE(waitForRequests(before + 1));
+    if (replacement) replacement();
+    ASSERT_TRUE(driver.tap(back));
+  };
+  auto answerLate = [&](const QStringList& stack) {
+    server.releaseHeld();
+    ASSERT_TRUE(driver.waitFor([&] { return !notifier().isLoading() && !notifier().isRegisteringOtp(); }));
+    driver.pump(100);
+    dismissToasts();
+    EXPECT_EQ(driver.navigator().routeNames().join(u',').toStdString(), stack.join(u',').toStdString());
+  };
+
+  // The final OTP request, and "Hủy".
+  holdNext(kOtpSent);
+  goBackWhileItRuns(QStringLiteral("stepFourConfirm.confirm"), QStringLiteral("stepFourConfirm.cancel"));
+  answerLate({"EKycStepOne", "EKycStepFourPointTwo"});
+
+  // The step 4.2 submit, and its back icon (a new step 4.1 loads in its place).
+  holdNext(envelopeWith(Json::object()));
+  goBackWhileItRuns(QStringLiteral("stepFourTwo.submit"), QStringLiteral("stepFourTwo.back"),
+                    [&] { testing::enqueueLoad41(server, {{"gender", "0"}}); });
+  answerLate({"EKycStepOne", "EKycStepFourPointOne"});
+
+  // The step 4.1 submit, and its back icon (a new video screen in its place).
+  ASSERT_TRUE(driver.waitFor([&] { return notifier().isLoadedFourPointOne() && !driver.find(QStringLiteral("stepFourOne.loader")); }));
+  holdNext(envelopeWith(Json::object()));
+  goBackWhileItRuns(QStringLiteral("stepFourOne.submit"), QStringLiteral("stepIndicator.back"));
+  answerLate({"EKycStepOne", "EKycStepThreeLiveness"});
 }
 
 TEST_F(TermsTest, EachDocumentLinkShowsTheToastWhenNothingCanOpenIt) {

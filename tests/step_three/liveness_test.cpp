@@ -263,10 +263,15 @@ TEST_F(LivenessTest, AnAcceptedVideoIsAPlayableMp4AndLeadsToStepFourPointOne) {
   EXPECT_TRUE(isTop("EKycStepFourPointOne"));
   EXPECT_EQ(screen()->cameraController(), nullptr);
 
-  // The system back gesture on step 4.1: the camera comes back on this screen.
+  // The system back gesture on step 4.1 leaves as its back icon does: the event, and a new
+  // video screen in its place takes the camera while this one stays without.
+  EKycStepThreeLiveness* first = screen();
   driver.navigator().handleBack();
-  ASSERT_TRUE(driver.waitFor([&] { return screen()->isCameraReady(); }));
+  ASSERT_TRUE(driver.waitFor([&] { return videoScreens().size() == 2 && videoScreens().back()->isCameraReady(); }));
   EXPECT_TRUE(isTop("EKycStepThreeLiveness"));
+  EXPECT_EQ(eventNames().back(), QStringLiteral("REGISTER_eKYC_INFORMATION_BACK"));
+  EXPECT_EQ(videoScreens().front(), first);
+  EXPECT_EQ(first->cameraController(), nullptr);
 }
 
 TEST_F(LivenessTest, ThirdRejectionAlsoShowsTooManyAttemptsAndSkipLeavesTheScreenWithoutCamera) {
@@ -318,6 +323,21 @@ TEST_F(LivenessTest, ThirdRejectionAlsoShowsTooManyAttemptsAndSkipLeavesTheScree
   ASSERT_TRUE(driver.waitForItem(QStringLiteral("livenessInstruction.start")));
   EXPECT_TRUE(isTop("EKycStepThreeLivenessInstruction"));
   EXPECT_FALSE(onStack("EKycStepThreeLiveness"));
+}
+
+// Over step 1 (after a resumed step 4.1) the close puts the instruction screen in the video
+// screen's place; opened from the instruction screen, it goes back to that one, so one back
+// press then leaves the instruction screen.
+TEST_F(LivenessTest, TheCloseLeadsToOneInstructionScreen) {
+  ASSERT_TRUE(driver.tap(QStringLiteral("liveness.close")));
+  ASSERT_TRUE(driver.waitForItem(QStringLiteral("livenessInstruction.start")));
+  EXPECT_EQ(driver.navigator().routeNames(), (QStringList{"EKycStepOne", "EKycStepThreeLivenessInstruction"}));
+
+  ASSERT_TRUE(driver.tap(QStringLiteral("livenessInstruction.start")));
+  ASSERT_TRUE(driver.waitFor([&] { return screen() && screen()->isCameraReady(); }));
+  ASSERT_TRUE(driver.tap(QStringLiteral("liveness.close")));
+  ASSERT_TRUE(driver.waitFor([&] { return isTop("EKycStepThreeLivenessInstruction"); }));
+  EXPECT_EQ(driver.navigator().routeNames(), (QStringList{"EKycStepOne", "EKycStepThreeLivenessInstruction"}));
 }
 
 TEST_F(LivenessTest, SkipAfterAFirstAndASecondRejectionClosesTheVideoScreen) {

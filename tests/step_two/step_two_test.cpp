@@ -5,9 +5,12 @@
 #include "step_one/ekyc_step_one_notifier.h"
 #include "step_two/ekyc_step_two_notifier.h"
 
+#include <QImage>
 #include <QJsonDocument>
+#include <QQuickWindow>
 
 #include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +149,30 @@ TEST_F(StepTwoTest, FeesShowFreeOverTheStruckOriginalAndGroupedAmounts) {
   testing::tapInView(driver, QStringLiteral("stepTwo.tab:TK 6 ký tự"));
   EXPECT_EQ(text(QStringLiteral("stepTwo.account:123686.fee")), QStringLiteral("15 000 VND"));
   EXPECT_EQ(text(QStringLiteral("stepTwo.account:123686.feeOrigional")), QStringLiteral("liên hệ VND"));
+}
+
+// The rows inside the table's outline leave its rounded bottom corners drawn.
+TEST_F(StepTwoTest, TheTablesOutlineKeepsItsRoundedBottomCorners) {
+  openStepTwo();
+  searchTail(QStringLiteral("686"), kThreeAndSix);
+  ASSERT_TRUE(testing::scrollIntoView(driver, QStringLiteral("stepTwo.account:868")));
+  driver.pump(50);
+  QQuickItem* table = driver.find(QStringLiteral("stepTwo.accounts"));
+  ASSERT_TRUE(table);
+  const QImage shot = driver.window()->grabWindow();
+  const double ratio = shot.devicePixelRatio();
+  // At 45 degrees a corner of radius 6 runs 6 - 6 / sqrt(2), about 1.8 points, in from both edges.
+  const double in = 6 - 6 / std::sqrt(2.0);
+  for (const double x : {in, table->width() - in}) {
+    const QPointF corner = table->mapToScene(QPointF(x, table->height() - in)) * ratio;
+    int darkest = 255;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        darkest = std::min(darkest, qGray(shot.pixel(static_cast<int>(corner.x()) + dx, static_cast<int>(corner.y()) + dy)));
+      }
+    }
+    EXPECT_LT(darkest, 240) << "no outline at the bottom corner at x " << x;
+  }
 }
 
 TEST_F(StepTwoTest, TheDigitCountChoosesTheRangeAndTheFieldTakesFifteen) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -24,6 +25,15 @@ struct Route {
   // Pages: the system back on this page runs this and the page stays (an end of the flow).
   std::function<void()> onBack;
 };
+
+// A page's back action that runs one of its screen state's own operations (what its visible
+// back or cancel control does), and nothing once that state is gone.
+template <typename State>
+std::function<void()> backRunning(State* state, void (State::*operation)()) {
+  return [guard = QPointer<State>(state), operation] {
+    if (guard) (guard.data()->*operation)();
+  };
+}
 
 // Builds a route from the arguments a caller passes by name.
 using RouteFactory = std::function<Route(const QVariantMap& arguments)>;

@@ -25,6 +25,7 @@ enum class OpKind {
   logistic,
   softmax,
   hardSwish,
+  prelu,
   maxPool2d,
   averagePool2d,
   mean,

@@ -149,6 +149,7 @@ std::optional<OpKind> opKindFor(int code) {
     case tfl::BuiltinOperator_LOGISTIC: return OpKind::logistic;
     case tfl::BuiltinOperator_SOFTMAX: return OpKind::softmax;
     case tfl::BuiltinOperator_HARD_SWISH: return OpKind::hardSwish;
+    case tfl::BuiltinOperator_PRELU: return OpKind::prelu;
     case tfl::BuiltinOperator_MAX_POOL_2D: return OpKind::maxPool2d;
     case tfl::BuiltinOperator_AVERAGE_POOL_2D: return OpKind::averagePool2d;
     case tfl::BuiltinOperator_MEAN: return OpKind::mean;

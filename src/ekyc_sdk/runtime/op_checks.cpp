@@ -20,6 +20,7 @@ const char* opKindName(OpKind kind) {
     case OpKind::logistic: return "LOGISTIC";
     case OpKind::softmax: return "SOFTMAX";
     case OpKind::hardSwish: return "HARD_SWISH";
+    case OpKind::prelu: return "PRELU";
     case OpKind::maxPool2d: return "MAX_POOL_2D";
     case OpKind::averagePool2d: return "AVERAGE_POOL_2D";
     case OpKind::mean: return "MEAN";
@@ -172,6 +173,23 @@ void checkUnary(const OpChecker& c) {
   c.output(c.shape(0));
 }
 
+// The slope is a constant with one value per channel (the input's last dimension) or a
+// single value, any leading dimensions being 1: what a converted PReLU layer carries.
+void checkPrelu(const OpChecker& c) {
+  c.arity(2, 2);
+  c.floatInput(0);
+  const GraphTensor& alpha = c.constant(1, TensorType::float32, "the slope");
+  const Shape& in = c.shape(0);
+  const Shape& slope = alpha.info.shape;
+  if (in.empty()) c.fail("the input must have at least one dimension");
+  const bool leadingOnes = std::all_of(slope.begin(), slope.end() - (slope.empty() ? 0 : 1), [](int d) { return d == 1; });
+  const int last = slope.empty() ? 1 : slope.back();
+  if (slope.size() > in.size() || !leadingOnes || (last != 1 && last != in.back())) {
+    c.fail("the slope " + shapeText(slope) + " must hold one value or one per channel of the input " + shapeText(in));
+  }
+  c.output(in);
+}
+
 void checkPool(const OpChecker& c) {
   c.arity(1, 1);
   c.floatInput(0);
@@ -259,6 +277,7 @@ void checkOp(const Graph& graph, const GraphOp& op) {
     case OpKind::logistic:
     case OpKind::softmax:
     case OpKind::hardSwish: checkUnary(c); break;
+    case OpKind::prelu: checkPrelu(c); break;
     case OpKind::maxPool2d:
     case OpKind::averagePool2d: checkPool(c); break;
     case OpKind::mean: checkMean(c); break;

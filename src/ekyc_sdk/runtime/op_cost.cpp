@@ -40,6 +40,7 @@ double opFlops(const Graph& graph, const GraphOp& op) {
     case OpKind::relu6:
     case OpKind::logistic:
     case OpKind::hardSwish:
+    case OpKind::prelu:
     case OpKind::softmax: return outputs;
     case OpKind::maxPool2d:
     case OpKind::averagePool2d: return outputs * static_cast<double>(op.filterH * op.filterW);

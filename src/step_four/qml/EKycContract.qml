@@ -11,10 +11,7 @@ Rectangle {
     objectName: "EKycContract"
     color: "white"
 
-    MouseArea {
-        anchors.fill: parent
-        onClicked: page.forceActiveFocus()
-    }
+    EKycTapOutside { focusTarget: page }
 
     // Below the status bar (or notch).
     Column {

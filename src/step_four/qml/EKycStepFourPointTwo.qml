@@ -17,10 +17,7 @@ Rectangle {
     color: "white"
 
     // Taps beside the scrolling area (the insets' strips) also take the keyboard focus away.
-    MouseArea {
-        anchors.fill: parent
-        onClicked: page.forceActiveFocus()
-    }
+    EKycTapOutside { focusTarget: page }
 
     // The app bar (back icon and title) and the form lie inside the safe area.
     Rectangle {
@@ -64,11 +61,7 @@ Rectangle {
         clip: true
 
         // A tap outside the fields takes the keyboard focus away.
-        MouseArea {
-            width: flickable.width
-            height: flickable.contentHeight
-            onClicked: page.forceActiveFocus()
-        }
+        EKycTapOutside { focusTarget: page }
 
         Column {
             id: content

@@ -13,10 +13,7 @@ Rectangle {
     color: "white"
 
     // Taps beside the scrolling area (the insets' strips) also take the keyboard focus away.
-    MouseArea {
-        anchors.fill: parent
-        onClicked: page.forceActiveFocus()
-    }
+    EKycTapOutside { focusTarget: page }
 
     // Inside the safe area: nothing under the status bar or the home indicator.
     Flickable {
@@ -30,11 +27,7 @@ Rectangle {
         clip: true  // nothing of it under the status bar or the home indicator
 
         // A tap outside the fields takes the keyboard focus away.
-        MouseArea {
-            width: flickable.width
-            height: flickable.contentHeight
-            onClicked: page.forceActiveFocus()
-        }
+        EKycTapOutside { focusTarget: page }
 
         Column {
             id: content

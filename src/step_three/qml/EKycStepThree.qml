@@ -10,10 +10,7 @@ Rectangle {
     objectName: "EKycStepThree"
     color: "white"
 
-    MouseArea {
-        anchors.fill: parent
-        onClicked: page.forceActiveFocus()
-    }
+    EKycTapOutside { focusTarget: page }
 
     // Inside the safe area: nothing under the status bar or the home indicator.
     Flickable {

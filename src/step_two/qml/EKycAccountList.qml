@@ -13,8 +13,6 @@ Rectangle {
     implicitHeight: visible ? table.implicitHeight + 2 : 0
     height: implicitHeight
     radius: 6
-    border.color: "#D1D5DB"
-    border.width: 1
 
     Column {
         id: table
@@ -121,5 +119,16 @@ Rectangle {
                 }
             }
         }
+    }
+
+    // The outline lies over the rows, so the last white row cannot paint over its rounded
+    // bottom corners.
+    Rectangle {
+        objectName: "stepTwo.accounts.outline"
+        anchors.fill: parent
+        radius: root.radius
+        color: "transparent"
+        border.color: "#D1D5DB"
+        border.width: 1
     }
 }

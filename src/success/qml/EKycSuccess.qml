@@ -11,10 +11,7 @@ Rectangle {
     color: "white"
 
     // Taps beside the scrolling area (the insets' strips) also take the keyboard focus away.
-    MouseArea {
-        anchors.fill: parent
-        onClicked: page.forceActiveFocus()
-    }
+    EKycTapOutside { focusTarget: page }
 
     Flickable {
         id: flickable
@@ -27,11 +24,7 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         clip: true  // nothing of it under the status bar or the home indicator
 
-        MouseArea {
-            width: flickable.width
-            height: flickable.contentHeight
-            onClicked: page.forceActiveFocus()
-        }
+        EKycTapOutside { focusTarget: page }
 
         Column {
             id: content

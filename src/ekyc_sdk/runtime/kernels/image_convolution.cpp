@@ -2,6 +2,7 @@
 
 #include "ekyc_sdk/runtime/kernels/activation.h"
 #include "ekyc_sdk/runtime/kernels/graph_readers.h"
+#include "ekyc_sdk/runtime/kernels/slope_store.h"
 
 #include <algorithm>
 #include <vector>
@@ -34,7 +35,15 @@ struct Convolution {
   std::vector<float> bias;     // [outC]
   float low = 0;
   float high = 0;
+  std::vector<float> slopes;  // [outC] of a PRELU folded in after the clamp; empty without
 };
+
+// The clamp, then the folded PRELU's slopes (those of channel `first` on) where there is one.
+__attribute__((always_inline)) inline __m256 finished(const Convolution& d, __m256 sum, __m256 low, __m256 high,
+                                                      std::size_t first) {
+  const __m256 clamped = _mm256_min_ps(_mm256_max_ps(sum, low), high);
+  return d.slopes.empty() ? clamped : applySlopes(clamped, d.slopes.data() + first);
+}
 
 // Output pixels [x, x + P) of row oy, all G groups, when every tap of their windows lies
 // inside the image columns (rows are cut to [ky0, ky1) by the caller). W and S are the
@@ -96,7 +105,7 @@ void interiorPixels(const Convolution& d, int oy, int x, int ky0, int ky1) {
 #pragma GCC unroll 8
     for (int g = 0; g < G; ++g) {
       _mm256_storeu_ps(out + static_cast<std::size_t>(p) * outC + g * kLanes,
-                       _mm256_min_ps(_mm256_max_ps(acc[p][g], low), high));
+                       finished(d, acc[p][g], low, high, static_cast<std::size_t>(g) * kLanes));
     }
   }
 }
@@ -132,7 +141,9 @@ void borderPixel(const Convolution& d, int oy, int x, int ky0, int ky1) {
   const __m256 low = _mm256_set1_ps(d.low);
   const __m256 high = _mm256_set1_ps(d.high);
   float* out = d.output + (static_cast<std::size_t>(oy) * d.outW + x) * d.outC;
-  for (int g = 0; g < G; ++g) _mm256_storeu_ps(out + g * kLanes, _mm256_min_ps(_mm256_max_ps(acc[g], low), high));
+  for (int g = 0; g < G; ++g) {
+    _mm256_storeu_ps(out + g * kLanes, finished(d, acc[g], low, high, static_cast<std::size_t>(g) * kLanes));
+  }
 }
 
 // P x G accumulators, G weights and one broadcast within the sixteen registers.
@@ -228,12 +239,15 @@ bool isImageConvolution(const Graph& graph, const GraphOp& op) {
          constantBias && !tensors[static_cast<std::size_t>(op.inputs[0])].isConstant;
 }
 
-// The activation right after the convolution, folded in when nothing else reads between.
+// The activation right after the convolution (RELU, RELU6 or PRELU), folded in when nothing
+// else reads between.
 bool foldsActivation(const Graph& graph, std::size_t first) {
   if (first + 1 >= graph.ops.size()) return false;
   const GraphOp& next = graph.ops[first + 1];
-  return (next.kind == OpKind::relu || next.kind == OpKind::relu6) && next.inputs[0] == graph.ops[first].outputs[0] &&
-         otherReaders(graph, graph.ops[first].outputs[0], first + 1) == 0;
+  const int value = graph.ops[first].outputs[0];
+  if (foldablePrelu(graph, first + 1, value)) return true;
+  return (next.kind == OpKind::relu || next.kind == OpKind::relu6) && next.inputs[0] == value &&
+         otherReaders(graph, value, first + 1) == 0;
 }
 
 }  // namespace
@@ -285,7 +299,9 @@ std::unique_ptr<Kernel> createImageConvolution(const Graph& graph, std::size_t f
     std::copy_n(readable[static_cast<std::size_t>(op.inputs[2])], d.outC, d.bias.begin());
   }
   auto range = activationRange(op.activation);
-  if (length == 2) {
+  if (length == 2 && graph.ops[first + 1].kind == OpKind::prelu) {
+    d.slopes = preluSlopes(graph, graph.ops[first + 1]);
+  } else if (length == 2) {
     const auto next = activationRange(graph.ops[first + 1].kind == OpKind::relu ? Activation::relu : Activation::relu6);
     range = {std::max(range.first, next.first), std::min(range.second, next.second)};
   }

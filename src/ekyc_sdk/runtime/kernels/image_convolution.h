@@ -7,8 +7,8 @@
 namespace ekyc_sdk::runtime {
 
 // A model's first convolution, on the image itself: few input channels (up to 4), a small
-// window, any stride and padding, output channels in groups of 8 (up to 32), and a RELU or
-// RELU6 right after it folded in. XNNPACK's general path spends most of its time on the
+// window, any stride and padding, output channels in groups of 8 (up to 32), and a RELU,
+// RELU6 or PRELU right after it folded in. XNNPACK's general path spends most of its time on the
 // indirection for so few channels; this kernel keeps a block of output pixels and all
 // their channels in registers while the window goes by.
 

@@ -18,6 +18,7 @@ std::unique_ptr<Kernel> createKernel(const KernelArgs& args) {
     case OpKind::relu6:
     case OpKind::logistic:
     case OpKind::hardSwish: return createXnnpackUnary(args);
+    case OpKind::prelu: return createPrelu(args);
     case OpKind::softmax: return createSoftmax(args);
     case OpKind::maxPool2d:
       if (auto kernel = createXnnpackMaxPooling(args)) return kernel;

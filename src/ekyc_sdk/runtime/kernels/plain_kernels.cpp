@@ -308,4 +308,45 @@ std::unique_ptr<Kernel> createRepeatedOperandBinary(const KernelArgs& args) {
                    output = args.output()] { loops(r, full, repeated, output); });
 }
 
+namespace {
+
+// Pixel by pixel over the channels; the compiler vectorises the select.
+__attribute__((always_inline)) inline void preluLoops(const float* input, const float* slopes, float* output,
+                                                     std::size_t pixels, std::size_t channels) {
+  for (std::size_t p = 0; p < pixels; ++p) {
+    const float* source = input + p * channels;
+    float* target = output + p * channels;
+    for (std::size_t c = 0; c < channels; ++c) {
+      const float x = source[c];
+      target[c] = x < 0.0F ? x * slopes[c] : x;
+    }
+  }
+}
+
+void prelu(const float* input, const float* slopes, float* output, std::size_t pixels, std::size_t channels) {
+  preluLoops(input, slopes, output, pixels, channels);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void preluAvx2(const float* input, const float* slopes, float* output,
+                                               std::size_t pixels, std::size_t channels) {
+  preluLoops(input, slopes, output, pixels, channels);
+}
+#endif
+
+}  // namespace
+
+std::unique_ptr<Kernel> createPrelu(const KernelArgs& args) {
+  const Shape& in = args.inputShape(0);
+  const auto channels = static_cast<std::size_t>(in.back());
+  const std::size_t pixels = elementCount(in) / channels;
+  auto loops = prelu;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (__builtin_cpu_supports("avx2")) loops = preluAvx2;
+#endif
+  return kernelOf([=, slopes = preluSlopes(args.graph, args.op), input = args.input(0), output = args.output()] {
+    loops(input, slopes.data(), output, pixels, channels);
+  });
+}
+
 }  // namespace ekyc_sdk::runtime

@@ -2,6 +2,7 @@
 
 #include "ekyc_sdk/runtime/kernels/activation.h"
 #include "ekyc_sdk/runtime/kernels/graph_readers.h"
+#include "ekyc_sdk/runtime/kernels/slope_store.h"
 
 #include <algorithm>
 #include <limits>
@@ -52,11 +53,20 @@ struct Chain {
   std::vector<float> zeroRow;    // an input row of zeros (and slack), for windows past the top or bottom
   float dwLow = 0;
   float dwHigh = 0;
-  std::vector<float> pwWeights;  // [inChannels][outPadded]: zero past outChannels
+  std::vector<float> pwWeights;  // part by part (partCount), each [inChannels][its lanes]: zero past outChannels
   std::vector<float> pwBias;     // [outPadded]
   float low = 0;
   float high = 0;
+  std::vector<float> slopes;     // [outPadded] of a PRELU folded in after the clamp; empty without
 };
+
+// The output's clamp, then the folded PRELU's slopes (those of channel `first` on) where
+// there is one.
+__attribute__((always_inline)) inline __m256 finished(const Chain& d, __m256 sum, __m256 low, __m256 high,
+                                                      std::size_t first) {
+  const __m256 clamped = _mm256_min_ps(_mm256_max_ps(sum, low), high);
+  return d.slopes.empty() ? clamped : applySlopes(clamped, d.slopes.data() + first);
+}
 
 // The three input rows of a depthwise window (a zero row where the window reaches past the
 // top or bottom edge), each already at the group's first lane.
@@ -242,8 +252,9 @@ enum class Finish { checked, plain, whole };
 template <int G, int P, Finish F>
 __attribute__((always_inline)) inline void pointwisePixels(const Chain& d, const float* row, const float* residual,
                                                            float* out, int group) {
-  const auto outPadded = static_cast<std::size_t>(roundUp(d.outChannels));
-  const float* weights = d.pwWeights.data() + static_cast<std::size_t>(group) * kLanes;
+  // The part's weights follow those of the parts before it, [inChannels][G x 8] each.
+  const float* weights = d.pwWeights.data() + static_cast<std::size_t>(d.inChannels) * group * kLanes;
+  constexpr std::size_t partLanes = static_cast<std::size_t>(G) * kLanes;
   __m256 acc[P][G];
 #pragma GCC unroll 16
   for (int g = 0; g < G; ++g) {
@@ -253,7 +264,7 @@ __attribute__((always_inline)) inline void pointwisePixels(const Chain& d, const
   }
   const auto stride = static_cast<std::size_t>(d.rowStride);
   for (int ci = 0; ci < d.inChannels; ++ci) {
-    const float* w = weights + static_cast<std::size_t>(ci) * outPadded;
+    const float* w = weights + static_cast<std::size_t>(ci) * partLanes;
     __m256 wv[G];
 #pragma GCC unroll 16
     for (int g = 0; g < G; ++g) wv[g] = _mm256_loadu_ps(w + g * kLanes);
@@ -276,8 +287,7 @@ __attribute__((always_inline)) inline void pointwisePixels(const Chain& d, const
         if constexpr (F == Finish::whole) {
           sum = _mm256_add_ps(sum, _mm256_loadu_ps(residual + static_cast<std::size_t>(p) * d.inChannels + first));
         }
-        _mm256_storeu_ps(out + static_cast<std::size_t>(p) * d.outChannels + first,
-                         _mm256_min_ps(_mm256_max_ps(sum, low), high));
+        _mm256_storeu_ps(out + static_cast<std::size_t>(p) * d.outChannels + first, finished(d, sum, low, high, first));
       }
     }
     return;
@@ -298,8 +308,8 @@ __attribute__((always_inline)) inline void pointwisePixels(const Chain& d, const
         const __m256 part = _mm256_loadu_ps(residual + static_cast<std::size_t>(p) * d.inChannels + first);
         sum = _mm256_add_ps(sum, _mm256_and_ps(part, _mm256_castsi256_ps(laneMask(residualLanes))));
       }
-      sum = _mm256_min_ps(_mm256_max_ps(sum, low), high);
-      storeLanes(out + static_cast<std::size_t>(p) * d.outChannels + first, sum, outLanes);
+      storeLanes(out + static_cast<std::size_t>(p) * d.outChannels + first,
+                 finished(d, sum, low, high, static_cast<std::size_t>(first)), outLanes);
     }
   }
 }
@@ -350,13 +360,17 @@ void pointwiseBandPart(const Chain& d, const float* row, const float* residual, 
 // the sixteen registers; 4 groups as 2 + 2, since a part of one group has little work per
 // load), but a short last group that would be left alone stays alone: the whole groups
 // before it then finish without per-group checks (28 channels: 3 + 1 measured faster).
+int partCount(int groups, int outChannels, int group) {
+  int last = groups % 3 == 0 ? 3 : groups % 3;
+  if (last == 1 && groups >= 4 && outChannels % kLanes == 0) last = 2;
+  const int left = groups - group;
+  return left == last ? last : left == last + 2 ? 2 : 3;
+}
+
 void pointwiseBand(const Chain& d, const float* row, const float* residual, float* out, int pixels) {
   const int groups = roundUp(d.outChannels) / kLanes;
-  int last = groups % 3 == 0 ? 3 : groups % 3;
-  if (last == 1 && groups >= 4 && d.outChannels % kLanes == 0) last = 2;
   for (int group = 0; group < groups;) {
-    const int left = groups - group;
-    const int count = left == last ? last : left == last + 2 ? 2 : 3;
+    const int count = partCount(groups, d.outChannels, group);
     pointwiseBandPart(d, row, residual, out, group, count, pixels);
     group += count;
   }
@@ -449,6 +463,7 @@ struct ChainMatch {
   const GraphOp* dw = nullptr;
   const GraphOp* pool = nullptr;  // the strided block's max pool of the input, when added back
   const GraphOp* pw = nullptr;
+  const GraphOp* prelu = nullptr;  // applied as the output is stored
   int input = -1;
   int output = -1;
   bool residual = false;
@@ -484,18 +499,25 @@ std::optional<ChainMatch> matchChain(const Graph& graph, std::size_t first, bool
     }
     m.dw = dw;
     ++i;
-    // A strided block's shortcut: the input's 2 x 2 max pool, exactly halving it.
-    const GraphOp* pool = at(i);
-    if (withPool && strided && pool != nullptr && pool->kind == OpKind::maxPool2d && pool->inputs[0] == dw->inputs[0] &&
-        pool->filterH == 2 && pool->filterW == 2 && pool->strideH == 2 && pool->strideW == 2 &&
-        pool->activation == Activation::none) {
-      const Shape& pooled = tensor(pool->outputs[0]).info.shape;
-      if (in.size() == 4 && pooled.size() == 4 && in[1] == 2 * pooled[1] && in[2] == 2 * pooled[2]) {
-        m.pool = pool;
-        ++i;
-      }
-    }
   }
+  // A strided block's shortcut: the input's 2 x 2 max pool, exactly halving it, right after
+  // the depthwise step or after the 1 x 1 step.
+  const auto takePool = [&] {
+    const GraphOp* pool = at(i);
+    const bool strided = m.dw != nullptr && m.dw->strideH == 2;
+    if (!withPool || !strided || m.pool != nullptr || pool == nullptr || pool->kind != OpKind::maxPool2d ||
+        pool->inputs[0] != m.dw->inputs[0] || pool->filterH != 2 || pool->filterW != 2 || pool->strideH != 2 ||
+        pool->strideW != 2 || pool->activation != Activation::none) {
+      return;
+    }
+    const Shape& in = tensor(m.dw->inputs[0]).info.shape;
+    const Shape& pooled = tensor(pool->outputs[0]).info.shape;
+    if (in.size() == 4 && pooled.size() == 4 && in[1] == 2 * pooled[1] && in[2] == 2 * pooled[2]) {
+      m.pool = pool;
+      ++i;
+    }
+  };
+  takePool();
   const GraphOp* pw = at(i);
   if (pw == nullptr || pw->kind != OpKind::conv2d || pw->strideH != 1 || pw->strideW != 1) return std::nullopt;
   const Shape& pwFilter = tensor(pw->inputs[1]).info.shape;
@@ -512,6 +534,7 @@ std::optional<ChainMatch> matchChain(const Graph& graph, std::size_t first, bool
   if (in.size() != 4 || in[0] != 1 || pwFilter[3] != in[3] || grid.size() != 4) return std::nullopt;
   int value = pw->outputs[0];
   ++i;
+  takePool();
 
   // The residual: the chain's input (or its max pool) added back, directly or through a PAD
   // of its channels.
@@ -547,6 +570,11 @@ std::optional<ChainMatch> matchChain(const Graph& graph, std::size_t first, bool
       onlyInto(value, i)) {
     m.range = combined(m.range, activationRange(relu->kind == OpKind::relu ? Activation::relu : Activation::relu6));
     value = relu->outputs[0];
+    ++i;
+  }
+  if (foldablePrelu(graph, i, value)) {
+    m.prelu = &graph.ops[i];
+    value = m.prelu->outputs[0];
     ++i;
   }
   // A pool nothing adds back is not this chain's: the chain without it, then.
@@ -617,14 +645,27 @@ std::unique_ptr<Kernel> createPointwiseChain(const Graph& graph, std::size_t fir
   const auto outPadded = static_cast<std::size_t>(roundUp(chain.outChannels));
   const float* weights = readable[static_cast<std::size_t>(m.pw->inputs[1])];
   chain.pwWeights.assign(inC * outPadded, 0.0F);
-  for (std::size_t co = 0; co < outC; ++co) {
-    for (std::size_t ci = 0; ci < inC; ++ci) chain.pwWeights[ci * outPadded + co] = weights[co * inC + ci];
+  const int groups = static_cast<int>(outPadded) / kLanes;
+  for (int group = 0; group < groups;) {
+    const int count = partCount(groups, chain.outChannels, group);
+    float* part = chain.pwWeights.data() + inC * static_cast<std::size_t>(group) * kLanes;
+    const std::size_t lanes = static_cast<std::size_t>(count) * kLanes;
+    for (std::size_t lane = 0; lane < lanes; ++lane) {
+      const std::size_t co = static_cast<std::size_t>(group) * kLanes + lane;
+      if (co >= outC) break;
+      for (std::size_t ci = 0; ci < inC; ++ci) part[ci * lanes + lane] = weights[co * inC + ci];
+    }
+    group += count;
   }
   chain.pwBias.assign(outPadded, 0.0F);
   if (m.pw->inputs.size() > 2 && m.pw->inputs[2] >= 0) {
     std::copy_n(readable[static_cast<std::size_t>(m.pw->inputs[2])], outC, chain.pwBias.begin());
   }
   std::tie(chain.low, chain.high) = m.range;
+  if (m.prelu != nullptr) {
+    chain.slopes = preluSlopes(graph, *m.prelu);
+    chain.slopes.resize(outPadded, 0.0F);
+  }
   return std::make_unique<PointwiseChain>(std::move(chain), threadpool);
 }
 

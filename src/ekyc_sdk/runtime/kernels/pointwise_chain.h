@@ -9,7 +9,7 @@ namespace ekyc_sdk::runtime {
 // A 1 x 1 convolution with what sits around it in a MobileNet or BlazeFace graph, run row
 // by row as one kernel so that no intermediate tensor leaves the cache:
 //   [3 x 3 depthwise convolution, stride 1 or 2] -> 1 x 1 convolution
-//     -> [+ the chain's input, zero-padded in channels by a PAD] -> [RELU / RELU6]
+//     -> [+ the chain's input, zero-padded in channels by a PAD] -> [RELU / RELU6] -> [PRELU]
 // The operators from `first` on must form that chain with nothing else reading its
 // intermediates; any channel counts. A lone 1 x 1 convolution is a chain too: on these
 // models' sizes the row kernel beats XNNPACK's.

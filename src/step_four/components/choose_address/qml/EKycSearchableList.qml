@@ -12,10 +12,7 @@ Rectangle {
     color: "white"
 
     // A tap outside the field takes the keyboard focus away.
-    MouseArea {
-        anchors.fill: parent
-        onClicked: page.forceActiveFocus()
-    }
+    EKycTapOutside { focusTarget: page }
 
     // Inside the safe area: the back row below the status bar, the rows above the home indicator.
     Column {
