@@ -99,6 +99,10 @@ void EKycOtpState::resend() {
 }
 
 void EKycOtpState::back() {
+  // At the end of step 4 the confirmation under way may open the account: its answer must still
+  // find this screen, to show the success and hand the result to the host, so the way back waits
+  // for it (the request's time limit bounds the wait; "Tiếp tục" shows it running).
+  if (_otp && _otpType == QLatin1String(kStepFourMode) && _otp->isLoading()) return;
   if (_otp) _otp->clearData();
   context().close();
 }

@@ -54,5 +54,35 @@ TEST(AlertDialogTest, ButtonsThatDoNotFitInOneRowStackInsideTheDialog) {
   }
 }
 
+// A message far longer than the screen scrolls inside the dialog: the buttons stay on the screen,
+// above the home indicator, and still close it (the video error dialog closes by them alone).
+TEST(AlertDialogTest, AMessageLongerThanTheScreenScrollsAndTheButtonsStayInReach) {
+  UiDriver::Options options;
+  options.screenSize = {360, 640};
+  options.topInset = 24;
+  options.bottomInset = 34;
+  UiDriver driver(options);
+  ASSERT_TRUE(driver.start());
+  QString message;
+  for (int i = 0; i < 60; ++i) message += QStringLiteral("Không nhận diện được khuôn mặt, vui lòng thử lại. ");
+  bool retried = false;
+  showAlertDialog(driver.navigator(), QStringLiteral("dialog"), QStringLiteral("Thông báo"), {message},
+                  {{QStringLiteral("Thử lại"), [&] { retried = true; }}, {QStringLiteral("Bỏ qua"), {}}},
+                  AlertDismissal::ByItsButtonsOnly);
+  const QString retry = QStringLiteral("alertDialog.button:Thử lại");
+  ASSERT_TRUE(driver.waitForItem(retry));
+  driver.pump(50);
+  const QRectF dialog = sceneRect(driver.find(QStringLiteral("alertDialog")));
+  EXPECT_GE(dialog.top(), 24.0);
+  EXPECT_LE(dialog.bottom(), 640.0 - 34);
+  EXPECT_LE(sceneRect(driver.find(retry)).bottom(), dialog.bottom());
+  QQuickItem* lines = driver.find(QStringLiteral("alertDialog.lines"));
+  ASSERT_TRUE(lines);
+  EXPECT_GT(lines->property("contentHeight").toDouble(), lines->height()) << "the message scrolls";
+  ASSERT_TRUE(driver.tap(retry));
+  EXPECT_TRUE(retried);
+  EXPECT_EQ(driver.navigator().depth(), 1);
+}
+
 }  // namespace
 }  // namespace ekyc

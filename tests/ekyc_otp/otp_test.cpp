@@ -13,6 +13,7 @@
 #include <QFont>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -322,8 +323,6 @@ TEST_F(OtpTest, AReplyAfterTheScreenHasGoneChangesNothing) {
   const LateCase cases[] = {
       {EKycOtpState::kStepOneMode, reply("SUCCESS", "LEAD-01", R"({"jwt":"late","lastStep":"3-3","type":""})")},
       {EKycOtpState::kStepOneMode, reply("FAIL", "OTP-01", "{}", "Mã OTP không đúng")},
-      {EKycOtpState::kStepFourMode, reply("SUCCESS", "", R"({"accountNumber":"0912345678"})")},
-      {EKycOtpState::kStepFourMode, reply("FAIL", "OTP-01", "{}", "Sai mã")},
   };
   size_t sent = 0;
   for (const auto& c : cases) {
@@ -350,6 +349,55 @@ TEST_F(OtpTest, AReplyAfterTheScreenHasGoneChangesNothing) {
     EXPECT_TRUE(storedToken().isEmpty());
     EXPECT_TRUE(eventNames().isEmpty());
   }
+}
+
+// At the end of step 4 the confirmation under way may open the account: neither way back leaves
+// before its answer, which then opens the success screen or counts the wrong code.
+TEST_F(OtpTest, AtTheEndOfStepFourTheWayBackWaitsForTheConfirmationUnderWay) {
+  struct Case {
+    const char* how;
+    std::function<void()> goBack;
+    QByteArray answer;
+    const char* topAfter;
+  };
+  const Case cases[] = {
+      {"Quay lại, opened", [&] { driver.tap(QStringLiteral("otp.back")); },
+       reply("SUCCESS", "", R"({"accountNumber":"0912345678"})"), "EKycSuccess"},
+      {"the back gesture, opened", [&] { driver.navigator().handleBack(); },
+       reply("SUCCESS", "", R"({"accountNumber":"0912345678"})"), "EKycSuccess"},
+      {"Quay lại, wrong code", [&] { driver.tap(QStringLiteral("otp.back")); }, reply("FAIL", "OTP-01", "{}", "Sai mã"),
+       "EKycOtp"},
+  };
+  auto confirmations = [&] {
+    return std::count_if(server.requests().begin(), server.requests().end(),
+                         [](const auto& request) { return request.target.endsWith("/confirmOTP"); });
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    driver.navigator().popUntilFirst();
+    otp().clearData();
+    openOtp(EKycOtpState::kStepFourMode);
+    typeCode(QStringLiteral("123456"));
+    ScriptedReply held{200, c.answer};
+    held.hold = true;
+    server.enqueue(held);
+    dismissToasts();
+    const auto before = confirmations();
+    driver.tap(QStringLiteral("otp.confirm"));
+    ASSERT_TRUE(driver.waitFor([&] { return confirmations() == before + 1; }));
+    c.goBack();
+    driver.pump(50);
+    EXPECT_EQ(driver.navigator().topName(), QStringLiteral("EKycOtp"));
+
+    server.releaseHeld();
+    ASSERT_TRUE(driver.waitFor([&] { return !otp().isLoading(); }));
+    driver.pump(50);
+    dismissToasts();
+    EXPECT_EQ(driver.navigator().topName(), QString::fromLatin1(c.topAfter));
+  }
+  // Once the answer is in, "Quay lại" leaves again.
+  driver.tap(QStringLiteral("otp.back"));
+  EXPECT_NE(driver.navigator().topName(), QStringLiteral("EKycOtp"));
 }
 
 TEST_F(OtpTest, StepFourModeConfirmsTheApplicationAndOpensSuccess) {

@@ -325,6 +325,21 @@ TEST_F(LivenessTest, ThirdRejectionAlsoShowsTooManyAttemptsAndSkipLeavesTheScree
   EXPECT_FALSE(onStack("EKycStepThreeLiveness"));
 }
 
+// Over step 1 (after a resumed step 4.1) the close puts the instruction screen in the video
+// screen's place; opened from the instruction screen, it goes back to that one, so one back
+// press then leaves the instruction screen.
+TEST_F(LivenessTest, TheCloseLeadsToOneInstructionScreen) {
+  ASSERT_TRUE(driver.tap(QStringLiteral("liveness.close")));
+  ASSERT_TRUE(driver.waitForItem(QStringLiteral("livenessInstruction.start")));
+  EXPECT_EQ(driver.navigator().routeNames(), (QStringList{"EKycStepOne", "EKycStepThreeLivenessInstruction"}));
+
+  ASSERT_TRUE(driver.tap(QStringLiteral("livenessInstruction.start")));
+  ASSERT_TRUE(driver.waitFor([&] { return screen() && screen()->isCameraReady(); }));
+  ASSERT_TRUE(driver.tap(QStringLiteral("liveness.close")));
+  ASSERT_TRUE(driver.waitFor([&] { return isTop("EKycStepThreeLivenessInstruction"); }));
+  EXPECT_EQ(driver.navigator().routeNames(), (QStringList{"EKycStepOne", "EKycStepThreeLivenessInstruction"}));
+}
+
 TEST_F(LivenessTest, SkipAfterAFirstAndASecondRejectionClosesTheVideoScreen) {
   for (const int rejections : {1, 2}) {
     if (rejections == 2) {
