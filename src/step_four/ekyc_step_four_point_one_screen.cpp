@@ -232,9 +232,19 @@ Route makeStepFourPointOneRoute(NotifierRegistry& notifiers, Navigator& navigato
   route.source = QUrl(QStringLiteral("qrc:/ekyc/step_four/qml/EKycStepFourPointOne.qml"));
   auto* state = new EKycStepFourPointOneState(notifiers.get<EKycStepFourNotifier>(), navigator);
   route.screenState = state;
-  // The back gesture leaves as the back icon does (its event, a new video screen in this one's
-  // place): popping would uncover whatever lies beneath, step 1 itself after a resume.
-  route.onBack = backRunning(state, &EKycStepFourPointOneState::back);
+  // The back gesture returns to the video screen beneath, whose camera comes back. After a
+  // resume step 1 lies beneath instead, so the gesture leaves as the back icon does (its event,
+  // a new video screen in this one's place).
+  route.onBack = [guard = QPointer<EKycStepFourPointOneState>(state), nav = &navigator] {
+    if (!guard) return;
+    int beneath = nav->depth() - 2;
+    while (beneath >= 0 && nav->kindAt(beneath) != RouteKind::Page) --beneath;  // past toasts
+    if (beneath >= 0 && nav->nameAt(beneath) == QLatin1String(route_name::kStepThreeLiveness)) {
+      nav->pop();
+    } else {
+      guard->back();
+    }
+  };
   return route;
 }
 

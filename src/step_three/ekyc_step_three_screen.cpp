@@ -78,9 +78,9 @@ Route makeStepThreeReviewRoute(NotifierRegistry& notifiers, Navigator& navigator
   route.name = QString::fromLatin1(front ? route_name::kStepThreeFrontCameraReview
                                          : route_name::kStepThreeBackCameraReview);
   route.source = QUrl(QStringLiteral("qrc:/ekyc/step_three/qml/EKycStepThreeCameraReview.qml"));
-  auto* state = new EKycStepThreeCameraReviewState(notifiers, navigator, side, arguments);
-  route.screenState = state;
-  route.onBack = backRunning(state, &EKycStepThreeCameraReviewState::retake);  // as "Chụp lại", event included
+  // The system back simply closes the review: the camera beneath reopens as after "Chụp lại",
+  // but no retry event is sent and the captured flag is left as it is.
+  route.screenState = new EKycStepThreeCameraReviewState(notifiers, navigator, side, arguments);
   return route;
 }
 

@@ -1,6 +1,7 @@
 // The system back on each screen does what the screen's own back or cancel control does: the
-// same screens left on the stack and the same events sent. Every screen is opened over step 1,
-// where a resumed application puts steps 4.1 and 4.2, so a plain pop would land on step 1.
+// same screens left on the stack and the same events sent, except that closing a card review
+// that way sends no retry event. Every screen is opened over step 1, where a resumed
+// application puts steps 4.1 and 4.2, so a plain pop would land on step 1.
 #include "apis/api_helper.h"
 #include "app/screen_routes.h"
 #include "recording_server.h"
@@ -28,6 +29,7 @@ struct BackCase {
   const char* control;     // its visible way back
   QStringList stackAfter;  // the screens left, bottom first
   QStringList events;      // what the way back sends
+  std::optional<QStringList> gestureEvents = std::nullopt;  // where the gesture sends other events
 };
 
 void PrintTo(const BackCase& screen, std::ostream* out) { *out << screen.page << " / " << screen.control; }
@@ -40,8 +42,8 @@ const BackCase kCases[] = {
     {"FeeDetailModal", "feeDetail.close", {kStepOne}, {}},
     {route_name::kStepThree, "stepIndicator.back", {kStepOne}, {}},
     {route_name::kStepThreeFrontCamera, "camera.back", {kStepOne}, {}},
-    {route_name::kStepThreeFrontCameraReview, "review.retake", {kStepOne}, {"REGISTER_eKYC_OCR_CMND_F_RETRY"}},
-    {route_name::kStepThreeBackCameraReview, "review.retake", {kStepOne}, {"REGISTER_eKYC_OCR_CMND_B_RETRY"}},
+    {route_name::kStepThreeFrontCameraReview, "review.retake", {kStepOne}, {"REGISTER_eKYC_OCR_CMND_F_RETRY"}, QStringList{}},
+    {route_name::kStepThreeBackCameraReview, "review.retake", {kStepOne}, {"REGISTER_eKYC_OCR_CMND_B_RETRY"}, QStringList{}},
     {route_name::kStepThreeLivenessInstruction, "stepIndicator.back", {kStepOne}, {}},
     {route_name::kStepThreeLiveness, "liveness.close", {kStepOne, route_name::kStepThreeLivenessInstruction}, {}},
     {route_name::kStepFourPointOne, "stepIndicator.back", {kStepOne, route_name::kStepThreeLiveness},
@@ -111,7 +113,8 @@ TEST_P(BackGestureTest, LeavesAsTheScreensOwnControlDoes) {
   EXPECT_TRUE(driver.waitFor([&] { return pages() == screen.stackAfter; })) << pages().join(u',').toStdString();
   driver.pump(100);
   EXPECT_EQ(pages(), screen.stackAfter);
-  EXPECT_EQ(eventNames().mid(eventsBefore), screen.events);
+  EXPECT_EQ(eventNames().mid(eventsBefore),
+            way == Way::Gesture && screen.gestureEvents ? *screen.gestureEvents : screen.events);
 }
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<BackCase, Way>>& info) {

@@ -135,15 +135,30 @@ TEST_F(CardCaptureTest, AcceptedFrontUploadsTheCropOfTheWindowAndRetakeReopensAL
   EXPECT_TRUE(driver.waitFor([&] { return !cameraOpen(); }));
   EXPECT_FALSE(notifier().isCapturedFrontImage());
 
-  ASSERT_TRUE(driver.tap(QStringLiteral("review.retake")));
-  EXPECT_TRUE(eventNames().contains(QStringLiteral("REGISTER_eKYC_OCR_CMND_F_RETRY")));
-  ASSERT_TRUE(cameraReady()) << "closing the review opens the camera again";
-  EXPECT_EQ(driver.navigator().topName(), QStringLiteral("EKycStepThreeFrontCamera"));
-  EXPECT_TRUE(cameraOpen());
-  EXPECT_TRUE(visible("camera.preview"));
-  EXPECT_TRUE(visible("camera.overlay"));
-  EXPECT_FALSE(visible("camera.captured"));
-  EXPECT_FALSE(visible("camera.message"));
+  // "Chụp lại" and the system back both close the review onto a live camera; only the
+  // button sends the retry event.
+  for (const bool gesture : {false, true}) {
+    const char* way = gesture ? "the back gesture" : "Chụp lại";
+    if (gesture) {
+      server.enqueueJson(200, frontAnswer());
+      capture();
+      ASSERT_TRUE(driver.waitFor([&] { return driver.navigator().topName() == QLatin1String("EKycStepThreeFrontCameraReview"); }));
+    }
+    const qsizetype eventsBefore = eventNames().size();
+    if (gesture) {
+      driver.navigator().handleBack();
+    } else {
+      ASSERT_TRUE(driver.tap(QStringLiteral("review.retake")));
+    }
+    ASSERT_TRUE(cameraReady()) << way << ": closing the review opens the camera again";
+    EXPECT_EQ(eventNames().mid(eventsBefore).contains(QStringLiteral("REGISTER_eKYC_OCR_CMND_F_RETRY")), !gesture) << way;
+    EXPECT_EQ(driver.navigator().topName(), QStringLiteral("EKycStepThreeFrontCamera")) << way;
+    EXPECT_TRUE(cameraOpen()) << way;
+    EXPECT_TRUE(visible("camera.preview")) << way;
+    EXPECT_TRUE(visible("camera.overlay")) << way;
+    EXPECT_FALSE(visible("camera.captured")) << way;
+    EXPECT_FALSE(visible("camera.message")) << way;
+  }
 }
 
 TEST_F(CardCaptureTest, WrongSideShowsItsMessageAndUploadsNothing) {

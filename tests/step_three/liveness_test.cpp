@@ -263,15 +263,16 @@ TEST_F(LivenessTest, AnAcceptedVideoIsAPlayableMp4AndLeadsToStepFourPointOne) {
   EXPECT_TRUE(isTop("EKycStepFourPointOne"));
   EXPECT_EQ(screen()->cameraController(), nullptr);
 
-  // The system back gesture on step 4.1 leaves as its back icon does: the event, and a new
-  // video screen in its place takes the camera while this one stays without.
+  // The system back gesture on step 4.1: the camera comes back on this screen, and no back
+  // icon's event is sent.
   EKycStepThreeLiveness* first = screen();
+  const qsizetype eventsBefore = eventNames().size();
   driver.navigator().handleBack();
-  ASSERT_TRUE(driver.waitFor([&] { return videoScreens().size() == 2 && videoScreens().back()->isCameraReady(); }));
+  ASSERT_TRUE(driver.waitFor([&] { return screen()->isCameraReady(); }));
   EXPECT_TRUE(isTop("EKycStepThreeLiveness"));
-  EXPECT_EQ(eventNames().back(), QStringLiteral("REGISTER_eKYC_INFORMATION_BACK"));
-  EXPECT_EQ(videoScreens().front(), first);
-  EXPECT_EQ(first->cameraController(), nullptr);
+  EXPECT_EQ(screen(), first);
+  EXPECT_EQ(videoScreens().size(), 1);
+  EXPECT_EQ(eventNames().size(), eventsBefore);
 }
 
 TEST_F(LivenessTest, ThirdRejectionAlsoShowsTooManyAttemptsAndSkipLeavesTheScreenWithoutCamera) {
