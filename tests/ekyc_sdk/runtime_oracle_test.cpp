@@ -51,6 +51,19 @@ std::vector<std::uint8_t> paddedResidualBlock(int height, int width, int inChann
   return g.finish({g.op(tfl::BuiltinOperator_RELU, {sum}, {1, height, width, outChannels})});
 }
 
+// The 2 x 2 average pool halving a 4-row image, then a per-channel MUL and a single-value ADD
+// clamped by RELU.
+std::vector<std::uint8_t> halvingPoolThenAffine(int channels, int width) {
+  Graph g;
+  const int in = g.input({1, 4, width, channels});
+  const std::vector<int> half{1, 2, width / 2, channels};
+  const int pooled = g.op(tfl::BuiltinOperator_AVERAGE_POOL_2D, {in}, half, testing::poolOptions(Padding_VALID, 2, 2, 2, 2));
+  const int scaled = g.op(tfl::BuiltinOperator_MUL, {pooled, g.weights({channels})}, half,
+                          testing::binaryOptions(tfl::BuiltinOperator_MUL));
+  return g.finish({g.op(tfl::BuiltinOperator_ADD, {scaled, g.weights({1})}, half,
+                        testing::binaryOptions(tfl::BuiltinOperator_ADD, ActivationFunctionType_RELU))});
+}
+
 // `referenceBytes` is what Arm NN runs when it cannot read `bytes` itself but an
 // equivalent model.
 void expectAgreement(const std::vector<std::uint8_t>& bytes, std::uint32_t seed,
@@ -129,6 +142,20 @@ INSTANTIATE_TEST_SUITE_P(
                                           testing::fullyConnectedOptions(ActivationFunctionType_RELU));
                      return g.finish({out});
                    }},
+        // A head over a 4-D map: units in blocks of 4 over a depth whose last step of 8 is
+        // odd (264 = 33 x 8), with and without bias, and 5 units (not a block multiple).
+        OracleCase{"fully_connected_single_row_heads",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 3, 11, 8});
+                     const int biased = g.op(tfl::BuiltinOperator_FULLY_CONNECTED, {in, g.weights({12, 264}), g.weights({12})},
+                                             {1, 12}, testing::fullyConnectedOptions(ActivationFunctionType_RELU6));
+                     const int plain = g.op(tfl::BuiltinOperator_FULLY_CONNECTED, {in, g.weights({8, 264})}, {1, 8},
+                                            testing::fullyConnectedOptions());
+                     const int odd = g.op(tfl::BuiltinOperator_FULLY_CONNECTED, {biased, g.weights({5, 12}), g.weights({5})},
+                                          {1, 5}, testing::fullyConnectedOptions());
+                     return g.finish({biased, plain, odd});
+                   }},
         OracleCase{"elementwise_broadcast",
                    [] {
                      Graph g;
@@ -203,6 +230,11 @@ INSTANTIATE_TEST_SUITE_P(
                                             testing::binaryOptions(tfl::BuiltinOperator_MUL));
                      return g.finish({clamped, kept, after});
                    }},
+        // Three and four channels take the two-pixels-a-register path; an odd width leaves
+        // each row's last pixel on its own.
+        OracleCase{"average_pool_halving_rgb_odd_width",
+                   [] { return halvingPoolThenAffine(3, 10); }},
+        OracleCase{"average_pool_halving_four_channels", [] { return halvingPoolThenAffine(4, 6); }},
         OracleCase{"mean_over_height_and_width",
                    [] {
                      Graph g;

@@ -82,13 +82,71 @@ void runSteps(const HalvingPool& d) {
   }
 }
 
+// Up to 4 channels (an RGB image): two output pixels in each register, one per 128-bit half,
+// so that each operation does two pixels' work. A pixel's 4th lane spills into the next
+// pixel's place as above; the halves are stored in order, so the next pixel overwrites it.
+template <int Steps>
+void runNarrowSteps(const HalvingPool& d) {
+  const auto c = static_cast<std::size_t>(d.channels);
+  const std::size_t inRow = 2 * static_cast<std::size_t>(d.outW) * c;
+  __m256 constant[Steps + 1];
+  __m256 low[Steps + 1];
+  __m256 high[Steps + 1];
+  OpKind kinds[Steps + 1];
+  const auto [poolLow, poolHigh] = activationRange(d.poolActivation);
+  low[0] = _mm256_set1_ps(poolLow);
+  high[0] = _mm256_set1_ps(poolHigh);
+  for (int s = 0; s < Steps; ++s) {
+    const AffineStep& step = d.steps[static_cast<std::size_t>(s)];
+    constant[s] = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(step.lanes.data()));
+    kinds[s] = step.kind;
+    const auto [stepLow, stepHigh] = activationRange(step.activation);
+    low[s + 1] = _mm256_set1_ps(stepLow);
+    high[s + 1] = _mm256_set1_ps(stepHigh);
+  }
+  const __m256 quarter = _mm256_set1_ps(0.25F);
+  const auto pair = [&](const float* p, std::size_t second) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm_loadu_ps(p + second), 1);
+  };
+  for (int oy = 0; oy < d.outH; ++oy) {
+    const float* top = d.input + 2 * static_cast<std::size_t>(oy) * inRow;
+    const float* bottom = top + inRow;
+    float* out = d.output + static_cast<std::size_t>(oy) * d.outW * c;
+    for (int ox = 0; ox < d.outW; ox += 2) {
+      const std::size_t at = 2 * static_cast<std::size_t>(ox) * c;
+      // The last pixel of an odd row reads itself twice; its upper half is not stored.
+      const std::size_t second = ox + 1 < d.outW ? 2 * c : 0;
+      const __m256 left = _mm256_add_ps(pair(top + at, second), pair(bottom + at, second));
+      const __m256 right = _mm256_add_ps(pair(top + at + c, second), pair(bottom + at + c, second));
+      __m256 value = _mm256_mul_ps(_mm256_add_ps(left, right), quarter);
+      value = _mm256_min_ps(_mm256_max_ps(value, low[0]), high[0]);
+#pragma GCC unroll 4
+      for (int s = 0; s < Steps; ++s) {
+        value = kinds[s] == OpKind::mul   ? _mm256_mul_ps(value, constant[s])
+                : kinds[s] == OpKind::add ? _mm256_add_ps(value, constant[s])
+                                          : _mm256_sub_ps(value, constant[s]);
+        value = _mm256_min_ps(_mm256_max_ps(value, low[s + 1]), high[s + 1]);
+      }
+      float* to = out + static_cast<std::size_t>(ox) * c;
+      _mm_storeu_ps(to, _mm256_castps256_ps128(value));
+      if (second != 0) _mm_storeu_ps(to + c, _mm256_extractf128_ps(value, 1));
+    }
+  }
+}
+
+template <int Steps>
+void runFor(const HalvingPool& d) {
+  if (d.channels <= 4) runNarrowSteps<Steps>(d);
+  else runSteps<Steps>(d);
+}
+
 void run(const HalvingPool& d) {
   switch (d.steps.size()) {
-    case 0: runSteps<0>(d); break;
-    case 1: runSteps<1>(d); break;
-    case 2: runSteps<2>(d); break;
-    case 3: runSteps<3>(d); break;
-    default: runSteps<kMaxSteps>(d); break;
+    case 0: runFor<0>(d); break;
+    case 1: runFor<1>(d); break;
+    case 2: runFor<2>(d); break;
+    case 3: runFor<3>(d); break;
+    default: runFor<kMaxSteps>(d); break;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "ekyc_sdk/runtime/kernels/kernel.h"
 #include "ekyc_sdk/runtime/kernels/plain_kernels.h"
+#include "ekyc_sdk/runtime/kernels/vector_fully_connected.h"
 #include "ekyc_sdk/runtime/kernels/xnnpack_kernels.h"
 
 namespace ekyc_sdk::runtime {
@@ -8,7 +9,9 @@ std::unique_ptr<Kernel> createKernel(const KernelArgs& args) {
   switch (args.op.kind) {
     case OpKind::conv2d:
     case OpKind::depthwiseConv2d: return createXnnpackConvolution(args);
-    case OpKind::fullyConnected: return createXnnpackFullyConnected(args);
+    case OpKind::fullyConnected:
+      if (auto kernel = createVectorFullyConnected(args)) return kernel;
+      return createXnnpackFullyConnected(args);
     case OpKind::add:
     case OpKind::mul:
     case OpKind::sub:
