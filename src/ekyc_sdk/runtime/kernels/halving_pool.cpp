@@ -37,28 +37,53 @@ struct HalvingPool {
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
+// The quarter-sum's clamp and the steps, their constants and clamps held in registers for
+// the whole image. `halves` repeats lanes 0..3 of each constant in both 128-bit halves.
+template <int Steps>
+struct StepRegisters {
+  __m256 constant[Steps + 1];
+  __m256 low[Steps + 1];
+  __m256 high[Steps + 1];
+  OpKind kinds[Steps + 1];
+
+  StepRegisters(const HalvingPool& d, bool halves) {
+    const auto [poolLow, poolHigh] = activationRange(d.poolActivation);
+    low[0] = _mm256_set1_ps(poolLow);
+    high[0] = _mm256_set1_ps(poolHigh);
+    for (int s = 0; s < Steps; ++s) {
+      const AffineStep& step = d.steps[static_cast<std::size_t>(s)];
+      constant[s] = halves ? _mm256_broadcast_ps(reinterpret_cast<const __m128*>(step.lanes.data()))
+                           : _mm256_loadu_ps(step.lanes.data());
+      kinds[s] = step.kind;
+      const auto [stepLow, stepHigh] = activationRange(step.activation);
+      low[s + 1] = _mm256_set1_ps(stepLow);
+      high[s + 1] = _mm256_set1_ps(stepHigh);
+    }
+  }
+
+  // `sum` is the four input pixels' sum.
+  __m256 apply(__m256 sum) const {
+    __m256 value = _mm256_mul_ps(sum, _mm256_set1_ps(0.25F));
+    value = _mm256_min_ps(_mm256_max_ps(value, low[0]), high[0]);
+#pragma GCC unroll 4
+    for (int s = 0; s < Steps; ++s) {
+      value = kinds[s] == OpKind::mul   ? _mm256_mul_ps(value, constant[s])
+              : kinds[s] == OpKind::add ? _mm256_add_ps(value, constant[s])
+                                        : _mm256_sub_ps(value, constant[s]);
+      value = _mm256_min_ps(_mm256_max_ps(value, low[s + 1]), high[s + 1]);
+    }
+    return value;
+  }
+};
+
 // Each output pixel from 8 lanes of its two input pixels in each row: lanes [0, channels)
 // are the pixel's, the rest spill into the next pixel's place and are written over by it
-// (the last one's into the buffer's slack). The steps' constants and clamps sit in
-// registers for the whole image.
+// (the last one's into the buffer's slack).
 template <int Steps>
 void runSteps(const HalvingPool& d) {
   const auto c = static_cast<std::size_t>(d.channels);
   const std::size_t inRow = 2 * static_cast<std::size_t>(d.outW) * c;
-  __m256 constant[Steps + 1];
-  __m256 low[Steps + 1];
-  __m256 high[Steps + 1];
-  const auto [poolLow, poolHigh] = activationRange(d.poolActivation);
-  low[0] = _mm256_set1_ps(poolLow);
-  high[0] = _mm256_set1_ps(poolHigh);
-  for (int s = 0; s < Steps; ++s) {
-    const AffineStep& step = d.steps[static_cast<std::size_t>(s)];
-    constant[s] = _mm256_loadu_ps(step.lanes.data());
-    const auto [stepLow, stepHigh] = activationRange(step.activation);
-    low[s + 1] = _mm256_set1_ps(stepLow);
-    high[s + 1] = _mm256_set1_ps(stepHigh);
-  }
-  const __m256 quarter = _mm256_set1_ps(0.25F);
+  const StepRegisters<Steps> steps(d, false);
   for (int oy = 0; oy < d.outH; ++oy) {
     const float* top = d.input + 2 * static_cast<std::size_t>(oy) * inRow;
     const float* bottom = top + inRow;
@@ -67,19 +92,14 @@ void runSteps(const HalvingPool& d) {
       const std::size_t at = 2 * static_cast<std::size_t>(ox) * c;
       const __m256 left = _mm256_add_ps(_mm256_loadu_ps(top + at), _mm256_loadu_ps(bottom + at));
       const __m256 right = _mm256_add_ps(_mm256_loadu_ps(top + at + c), _mm256_loadu_ps(bottom + at + c));
-      __m256 value = _mm256_mul_ps(_mm256_add_ps(left, right), quarter);
-      value = _mm256_min_ps(_mm256_max_ps(value, low[0]), high[0]);
-#pragma GCC unroll 4
-      for (int s = 0; s < Steps; ++s) {
-        const OpKind kind = d.steps[static_cast<std::size_t>(s)].kind;
-        value = kind == OpKind::mul   ? _mm256_mul_ps(value, constant[s])
-                : kind == OpKind::add ? _mm256_add_ps(value, constant[s])
-                                      : _mm256_sub_ps(value, constant[s]);
-        value = _mm256_min_ps(_mm256_max_ps(value, low[s + 1]), high[s + 1]);
-      }
-      _mm256_storeu_ps(out + static_cast<std::size_t>(ox) * c, value);
+      _mm256_storeu_ps(out + static_cast<std::size_t>(ox) * c, steps.apply(_mm256_add_ps(left, right)));
     }
   }
+}
+
+// 4 floats at `p` in the lower half, 4 at `p + second` in the upper.
+inline __m256 pair(const float* p, std::size_t second) {
+  return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm_loadu_ps(p + second), 1);
 }
 
 // Up to 4 channels (an RGB image): two output pixels in each register, one per 128-bit half,
@@ -89,25 +109,7 @@ template <int Steps>
 void runNarrowSteps(const HalvingPool& d) {
   const auto c = static_cast<std::size_t>(d.channels);
   const std::size_t inRow = 2 * static_cast<std::size_t>(d.outW) * c;
-  __m256 constant[Steps + 1];
-  __m256 low[Steps + 1];
-  __m256 high[Steps + 1];
-  OpKind kinds[Steps + 1];
-  const auto [poolLow, poolHigh] = activationRange(d.poolActivation);
-  low[0] = _mm256_set1_ps(poolLow);
-  high[0] = _mm256_set1_ps(poolHigh);
-  for (int s = 0; s < Steps; ++s) {
-    const AffineStep& step = d.steps[static_cast<std::size_t>(s)];
-    constant[s] = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(step.lanes.data()));
-    kinds[s] = step.kind;
-    const auto [stepLow, stepHigh] = activationRange(step.activation);
-    low[s + 1] = _mm256_set1_ps(stepLow);
-    high[s + 1] = _mm256_set1_ps(stepHigh);
-  }
-  const __m256 quarter = _mm256_set1_ps(0.25F);
-  const auto pair = [&](const float* p, std::size_t second) {
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm_loadu_ps(p + second), 1);
-  };
+  const StepRegisters<Steps> steps(d, true);
   for (int oy = 0; oy < d.outH; ++oy) {
     const float* top = d.input + 2 * static_cast<std::size_t>(oy) * inRow;
     const float* bottom = top + inRow;
@@ -118,15 +120,7 @@ void runNarrowSteps(const HalvingPool& d) {
       const std::size_t second = ox + 1 < d.outW ? 2 * c : 0;
       const __m256 left = _mm256_add_ps(pair(top + at, second), pair(bottom + at, second));
       const __m256 right = _mm256_add_ps(pair(top + at + c, second), pair(bottom + at + c, second));
-      __m256 value = _mm256_mul_ps(_mm256_add_ps(left, right), quarter);
-      value = _mm256_min_ps(_mm256_max_ps(value, low[0]), high[0]);
-#pragma GCC unroll 4
-      for (int s = 0; s < Steps; ++s) {
-        value = kinds[s] == OpKind::mul   ? _mm256_mul_ps(value, constant[s])
-                : kinds[s] == OpKind::add ? _mm256_add_ps(value, constant[s])
-                                          : _mm256_sub_ps(value, constant[s]);
-        value = _mm256_min_ps(_mm256_max_ps(value, low[s + 1]), high[s + 1]);
-      }
+      const __m256 value = steps.apply(_mm256_add_ps(left, right));
       float* to = out + static_cast<std::size_t>(ox) * c;
       _mm_storeu_ps(to, _mm256_castps256_ps128(value));
       if (second != 0) _mm_storeu_ps(to + c, _mm256_extractf128_ps(value, 1));
