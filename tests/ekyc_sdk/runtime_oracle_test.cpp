@@ -235,6 +235,14 @@ INSTANTIATE_TEST_SUITE_P(
         OracleCase{"average_pool_halving_rgb_odd_width",
                    [] { return halvingPoolThenAffine(3, 10); }},
         OracleCase{"average_pool_halving_four_channels", [] { return halvingPoolThenAffine(4, 6); }},
+        // A feature map of 16 channels halved on its own, its RELU6 kept.
+        OracleCase{"average_pool_halving_feature_map",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 4, 6, 16});
+                     return g.finish({g.op(tfl::BuiltinOperator_AVERAGE_POOL_2D, {in}, {1, 2, 3, 16},
+                                           testing::poolOptions(Padding_VALID, 2, 2, 2, 2, ActivationFunctionType_RELU6))});
+                   }},
         OracleCase{"mean_over_height_and_width",
                    [] {
                      Graph g;

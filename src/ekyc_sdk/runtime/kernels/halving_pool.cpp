@@ -128,9 +128,29 @@ void runNarrowSteps(const HalvingPool& d) {
   }
 }
 
+// Channels in whole groups of 8 (a feature map), each group as one register; no steps.
+void runWide(const HalvingPool& d) {
+  const auto c = static_cast<std::size_t>(d.channels);
+  const std::size_t inRow = 2 * static_cast<std::size_t>(d.outW) * c;
+  const StepRegisters<0> steps(d, false);
+  for (int oy = 0; oy < d.outH; ++oy) {
+    const float* top = d.input + 2 * static_cast<std::size_t>(oy) * inRow;
+    const float* bottom = top + inRow;
+    float* out = d.output + static_cast<std::size_t>(oy) * d.outW * c;
+    for (std::size_t at = 0; at < inRow; at += 2 * c, out += c) {
+      for (std::size_t k = 0; k < c; k += static_cast<std::size_t>(kLanes)) {
+        const __m256 left = _mm256_add_ps(_mm256_loadu_ps(top + at + k), _mm256_loadu_ps(bottom + at + k));
+        const __m256 right = _mm256_add_ps(_mm256_loadu_ps(top + at + c + k), _mm256_loadu_ps(bottom + at + c + k));
+        _mm256_storeu_ps(out + k, steps.apply(_mm256_add_ps(left, right)));
+      }
+    }
+  }
+}
+
 template <int Steps>
 void runFor(const HalvingPool& d) {
-  if (d.channels <= 4) runNarrowSteps<Steps>(d);
+  if (d.channels > kLanes) runWide(d);
+  else if (d.channels <= 4) runNarrowSteps<Steps>(d);
   else runSteps<Steps>(d);
 }
 
@@ -163,7 +183,7 @@ bool isHalvingAveragePool(const Graph& graph, const GraphOp& op) {
   }
   const Shape& in = shapeOf(graph, op.inputs[0]);
   const Shape& out = shapeOf(graph, op.outputs[0]);
-  return in.size() == 4 && out.size() == 4 && in[0] == 1 && in[3] <= kLanes && in[1] == 2 * out[1] &&
+  return in.size() == 4 && out.size() == 4 && in[0] == 1 && (in[3] <= kLanes || in[3] % kLanes == 0) && in[1] == 2 * out[1] &&
          in[2] == 2 * out[2] && !graph.tensors[static_cast<std::size_t>(op.inputs[0])].isConstant;
 }
 
@@ -193,7 +213,7 @@ std::size_t halvingPoolLength(const Graph& graph, std::size_t first) {
   int value = graph.ops[first].outputs[0];
   while (first + length < graph.ops.size()) {
     const GraphOp& next = graph.ops[first + length];
-    if (length > kMaxSteps || affineConstant(graph, next, value, channels) < 0 ||
+    if (length > kMaxSteps || channels > kLanes || affineConstant(graph, next, value, channels) < 0 ||
         otherReaders(graph, value, first + length) != 0) {
       break;
     }
