@@ -237,9 +237,7 @@ Route makeStepFourPointOneRoute(NotifierRegistry& notifiers, Navigator& navigato
   // a new video screen in this one's place).
   route.onBack = [guard = QPointer<EKycStepFourPointOneState>(state), nav = &navigator] {
     if (!guard) return;
-    int beneath = nav->depth() - 2;
-    while (beneath >= 0 && nav->kindAt(beneath) != RouteKind::Page) --beneath;  // past toasts
-    if (beneath >= 0 && nav->nameAt(beneath) == QLatin1String(route_name::kStepThreeLiveness)) {
+    if (nav->pageNameBeneath(nav->idOfScreenState(guard)) == QLatin1String(route_name::kStepThreeLiveness)) {
       nav->pop();
     } else {
       guard->back();

@@ -464,11 +464,9 @@ void EKycStepThreeLiveness::close() {
   const QString instruction = QString::fromLatin1(route_name::kStepThreeLivenessInstruction);
   // Opened from the instruction screen, this one goes back to it: a second instruction screen
   // in its place would leave a back press that only uncovers the first.
-  for (int position = 1; position < _navigator->depth(); ++position) {
-    if (_navigator->idAt(position) == routeId && _navigator->nameAt(position - 1) == instruction) {
-      _navigator->dismiss(routeId);
-      return;
-    }
+  if (_navigator->pageNameBeneath(routeId) == instruction) {
+    _navigator->dismiss(routeId);
+    return;
   }
   _navigator->replaceEntryNamed(routeId, instruction);
 }

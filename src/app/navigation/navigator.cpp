@@ -102,6 +102,14 @@ bool Navigator::isUncovered(int routeId) const {
   return true;
 }
 
+QString Navigator::pageNameBeneath(int routeId) const {
+  for (int below = positionOf(routeId) - 1; below >= 0; --below) {
+    const auto& entry = _entries[static_cast<size_t>(below)];
+    if (entry.route.kind == RouteKind::Page) return entry.route.name;
+  }
+  return {};
+}
+
 int Navigator::replaceEntry(int routeId, Route route) {
   const int position = positionOf(routeId);
   if (position < 0) return push(std::move(route));

@@ -98,6 +98,8 @@ class Navigator : public QAbstractListModel {
   int idOfScreenState(const QObject* screenState) const;
   // On the stack with no page or dialog above it (a toast's sheet does not cover).
   bool isUncovered(int routeId) const;
+  // The name of the nearest page below that entry, past sheets and dialogs; empty when none.
+  QString pageNameBeneath(int routeId) const;
 
  signals:
   void depthChanged();
