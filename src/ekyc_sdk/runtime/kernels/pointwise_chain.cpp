@@ -345,7 +345,8 @@ __attribute__((always_inline)) inline void pointwisePixels(const Chain& d, const
 }
 
 // The `pixels` pixels of a band of rows (contiguous in the row buffer, the residual and the
-// output), P at a time, then the few left over one by one.
+// output), P at a time, then those left over P / 2 at a time, and so on: a pixel alone keeps
+// too few sums going to hide the multiply-add's latency (small grids leave several over).
 template <int G, int P, Finish F, bool Capped>
 void pointwiseBandPart(const Chain& d, const float* row, const float* residual, float* out, int group, int pixels) {
   int x = 0;
@@ -354,9 +355,12 @@ void pointwiseBandPart(const Chain& d, const float* row, const float* residual, 
     const auto at = static_cast<std::size_t>(x);
     pointwisePixels<G, P, F, Capped>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels, group);
   }
-  for (; x < pixels; ++x) {
-    const auto at = static_cast<std::size_t>(x);
-    pointwisePixels<G, 1, F, Capped>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels, group);
+  if constexpr (P > 1) {
+    if (x < pixels) {
+      const auto at = static_cast<std::size_t>(x);
+      pointwiseBandPart<G, P / 2, F, Capped>(d, row + at * stride, residual + at * d.inChannels,
+                                              out + at * d.outChannels, group, pixels - x);
+    }
   }
 }
 
@@ -474,18 +478,22 @@ __attribute__((always_inline)) inline void pointwiseTailPixels(const Chain& d, c
   }
 }
 
-template <int T, bool Capped>
+// P = 12 accumulators, with the weights and a broadcast, within the sixteen registers; what
+// is left over as in pointwiseBandPart.
+template <int T, bool Capped, int P = 12>
 void pointwiseTail(const Chain& d, const float* row, const float* residual, float* out, int pixels) {
-  constexpr int P = 12;  // accumulators, with the weights and a broadcast, within the sixteen registers
   const auto stride = static_cast<std::size_t>(d.rowStride);
   int x = 0;
   for (; x + P <= pixels; x += P) {
     const auto at = static_cast<std::size_t>(x);
     pointwiseTailPixels<T, P, Capped>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels);
   }
-  for (; x < pixels; ++x) {
-    const auto at = static_cast<std::size_t>(x);
-    pointwiseTailPixels<T, 1, Capped>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels);
+  if constexpr (P > 1) {
+    if (x < pixels) {
+      const auto at = static_cast<std::size_t>(x);
+      pointwiseTail<T, Capped, P / 2>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels,
+                                      pixels - x);
+    }
   }
 }
 
