@@ -402,6 +402,35 @@ INSTANTIATE_TEST_SUITE_P(
                                           {1, 5, 7, 12}, testing::conv2dOptions(Padding_SAME, 1, 1, ActivationFunctionType_RELU));
                      return g.finish({block, lonePool, pw2});
                    }},
+        // Two or four output channels past the last whole group of 8, run as a tail of their
+        // own: a 1 x 1 step with the input added back under all four (12 -> 12), a block whose
+        // padded shortcut stops before its last two (36 -> 42), a lone clamped 1 x 1 step to
+        // 10 and another to 4 channels, where the tail is all there is (their weights large
+        // enough for values past RELU6's bound).
+        OracleCase{"chain_short_tails",
+                   [] {
+                     Graph g;
+                     const int in = g.input({1, 5, 7, 12});
+                     const int pw = g.op(tfl::BuiltinOperator_CONV_2D, {in, g.weights({12, 1, 1, 12}), g.weights({12})},
+                                         {1, 5, 7, 12}, testing::conv2dOptions(Padding_SAME, 1, 1));
+                     const int added = g.op(tfl::BuiltinOperator_ADD, {pw, in}, {1, 5, 7, 12},
+                                            testing::binaryOptions(tfl::BuiltinOperator_ADD, ActivationFunctionType_RELU));
+                     const int wide = g.op(tfl::BuiltinOperator_CONV_2D, {in, g.weights({36, 1, 1, 12}), g.weights({36})},
+                                           {1, 5, 7, 36}, testing::conv2dOptions(Padding_SAME, 1, 1));
+                     const int dw = g.op(tfl::BuiltinOperator_DEPTHWISE_CONV_2D, {wide, g.weights({1, 3, 3, 36}), g.weights({36})},
+                                         {1, 5, 7, 36}, testing::depthwiseOptions(Padding_SAME, 1, 1, 1));
+                     const int widened = g.op(tfl::BuiltinOperator_CONV_2D, {dw, g.weights({42, 1, 1, 36}), g.weights({42})},
+                                              {1, 5, 7, 42}, testing::conv2dOptions(Padding_VALID, 1, 1));
+                     const int paddings = g.spec.addIntConstant("channel_pad", {4, 2}, {0, 0, 0, 0, 0, 0, 0, 6});
+                     const int shortcut = g.op(tfl::BuiltinOperator_PAD, {wide, paddings}, {1, 5, 7, 42});
+                     const int block = g.op(tfl::BuiltinOperator_ADD, {widened, shortcut}, {1, 5, 7, 42},
+                                            testing::binaryOptions(tfl::BuiltinOperator_ADD, ActivationFunctionType_RELU));
+                     const int ten = g.op(tfl::BuiltinOperator_CONV_2D, {in, g.weights({10, 1, 1, 12}, 3.0F), g.weights({10})},
+                                          {1, 5, 7, 10}, testing::conv2dOptions(Padding_SAME, 1, 1, ActivationFunctionType_RELU6));
+                     const int four = g.op(tfl::BuiltinOperator_CONV_2D, {in, g.weights({4, 1, 1, 12}, 3.0F), g.weights({4})},
+                                           {1, 5, 7, 4}, testing::conv2dOptions(Padding_SAME, 1, 1, ActivationFunctionType_RELU6));
+                     return g.finish({added, block, ten, four});
+                   }},
         // Every split of the output channels into register parts (1, 4 and 5 groups of 8,
         // short last groups), on a grid narrow enough that several rows share one pass.
         OracleCase{"chain_channel_parts_narrow_grid",

@@ -149,48 +149,66 @@ class Head(nn.Module):
         return self.out(self.dropout(x))
 
 
-def export(path, model, description=None):
-    b = model.backbone
-    description = description or DESCRIPTIONS[b.name]
+def export_features(g, path, backbone, tuned, image, prefix=""):
+    """Adds the backbone's part of the model to `g` on the RGB 0-255 `image`: the pool, the
+    input range, the cut graph (with the `tuned` constants) and its fine map averaged down beside
+    its coarse map; returns that joined feature map."""
+    b = backbone
     original = read_tflite(path)
     cut = _backbone(original, b)
-    model.eval()
-    head, tuned = model.head, model.tail.constants()
-    g = Graph(description)
     tensor = {}
 
     def value(i):
         if i not in tensor:
-            tensor[i] = g.constant(original.names[i], tuned.get(i, original.constants[i]))
+            tensor[i] = g.constant(prefix + original.names[i], tuned.get(i, original.constants[i]))
         return tensor[i]
 
-    image = g.input("image", [1, b.size, b.size, 3])
     side = b.size // b.pool
     if b.pool > 1:
-        image = g.op(Op.AVERAGE_POOL_2D, [image], f"image_{side}", [1, side, side, 3], padding=Pad.VALID,
+        image = g.op(Op.AVERAGE_POOL_2D, [image], f"{prefix}image_{side}", [1, side, side, 3], padding=Pad.VALID,
                      stride=b.pool, filter=b.pool)
-    scaled = g.op(Op.MUL, [image, g.constant("scale", np.array([b.scale], np.float32))], "scaled", [1, side, side, 3])
+    scaled = image
+    if b.scale != 1:  # (1 and no shift: the caller brought the image to the backbone's range)
+        scaled = g.op(Op.MUL, [image, g.constant(prefix + "scale", np.array([b.scale], np.float32))],
+                      prefix + "scaled", [1, side, side, 3])
     if b.shift:
-        scaled = g.op(Op.ADD, [scaled, g.constant("shift", np.array([b.shift], np.float32))],
-                      "normalised", [1, side, side, 3])
+        scaled = g.op(Op.ADD, [scaled, g.constant(prefix + "shift", np.array([b.shift], np.float32))],
+                      prefix + "normalised", [1, side, side, 3])
     tensor[original.inputs[0]] = scaled
     for op in cut.operators:
         inputs = [value(i) for i in op.inputs if i >= 0]
         out = op.outputs[0]
-        tensor[out] = g.op(getattr(Op, op.kind), inputs, original.names[out], original.shapes[out], **op.options)
+        tensor[out] = g.op(getattr(Op, op.kind), inputs, prefix + original.names[out], original.shapes[out],
+                           **op.options)
     fine, coarse = (tensor[i] for i in cut.outputs)
     n = b.grid
     fine_channels = original.shapes[cut.outputs[0]][3]
-    pooled = g.op(Op.AVERAGE_POOL_2D, [fine], f"fine_{n}", [1, n, n, fine_channels], padding=Pad.VALID,
+    pooled = g.op(Op.AVERAGE_POOL_2D, [fine], f"{prefix}fine_{n}", [1, n, n, fine_channels], padding=Pad.VALID,
                   stride=b.shrink, filter=b.shrink)
-    joined = g.op(Op.CONCATENATION, [pooled, coarse], "features", [1, n, n, b.channels], axis=3, activation=Act.NONE)
+    return g.op(Op.CONCATENATION, [pooled, coarse], prefix + "features", [1, n, n, b.channels], axis=3,
+                activation=Act.NONE)
+
+
+def export_hidden(g, head, features, grid, prefix=""):
+    """Adds the head up to its hidden layer (the 1 x 1 reduction and the first fully connected layer)."""
     w = head.reduce.weight.detach().numpy()  # [out, in, 1, 1]
-    reduced = g.op(Op.CONV_2D, [joined, g.constant("head/reduce/filter", w.transpose(0, 2, 3, 1)),
-                                g.constant("head/reduce/bias", head.reduce.bias.detach().numpy())],
-                   "head/reduce", [1, n, n, MID_CHANNELS], padding=Pad.VALID, stride=1, activation=Act.RELU)
-    hidden = g.op(Op.FULLY_CONNECTED, [reduced, g.constant("head/hidden/weights", head.hidden.weight.detach().numpy()),
-                                       g.constant("head/hidden/bias", head.hidden.bias.detach().numpy())],
-                  "head/hidden", [1, HIDDEN], activation=Act.RELU)
+    reduced = g.op(Op.CONV_2D, [features, g.constant(prefix + "head/reduce/filter", w.transpose(0, 2, 3, 1)),
+                                g.constant(prefix + "head/reduce/bias", head.reduce.bias.detach().numpy())],
+                   prefix + "head/reduce", [1, grid, grid, MID_CHANNELS], padding=Pad.VALID, stride=1,
+                   activation=Act.RELU)
+    return g.op(Op.FULLY_CONNECTED, [reduced,
+                                     g.constant(prefix + "head/hidden/weights", head.hidden.weight.detach().numpy()),
+                                     g.constant(prefix + "head/hidden/bias", head.hidden.bias.detach().numpy())],
+                prefix + "head/hidden", [1, head.hidden.out_features], activation=Act.RELU)
+
+
+def export(path, model, description=None):
+    b = model.backbone
+    model.eval()
+    head = model.head
+    g = Graph(description or DESCRIPTIONS[b.name])
+    image = g.input("image", [1, b.size, b.size, 3])
+    hidden = export_hidden(g, head, export_features(g, path, b, model.tail.constants(), image), b.grid)
     logits = g.op(Op.FULLY_CONNECTED, [hidden, g.constant("head/out/weights", head.out.weight.detach().numpy()),
                                        g.constant("head/out/bias", head.out.bias.detach().numpy())],
                   "logits", [1, head.out.out_features])
@@ -267,6 +285,14 @@ def _describe(confusion):
             + " ".join(f"{c}={r:.2f}" for c, r in zip(face_data.CLASSES[1:], rejected)))
 
 
+def mirror_disagreement(logits):
+    """How far the scores of scenes (the first half) are from their mirror images' (the second
+    half): the symmetric KL divergence."""
+    a, b = logits.log_softmax(1).chunk(2)
+    return 0.5 * (F.kl_div(a, b, log_target=True, reduction="batchmean")
+                  + F.kl_div(b, a, log_target=True, reduction="batchmean"))
+
+
 def train(args):
     torch.manual_seed(args.seed)
     torch.set_num_threads(args.threads)
@@ -312,10 +338,8 @@ def train(args):
             loss = loss.sum() / weights[target].sum()
             if pairs is not None:  # a scene and its mirror image should get the same scores
                 pick = torch.randint(0, len(pairs) // 2, (args.batch // 4,), generator=generator) * 2
-                both = model(torch.cat([pairs[pick], pairs[pick + 1]]).float()).log_softmax(1)
-                a, b = both.chunk(2)
-                loss = loss + args.mirror_weight * 0.5 * (F.kl_div(a, b, log_target=True, reduction="batchmean")
-                                                          + F.kl_div(b, a, log_target=True, reduction="batchmean"))
+                loss = loss + args.mirror_weight * mirror_disagreement(
+                    model(torch.cat([pairs[pick], pairs[pick + 1]]).float()))
             optimiser.zero_grad()
             loss.backward()
             optimiser.step()
@@ -366,24 +390,14 @@ def _backbone_of(args):
     return BACKBONES[args.mesh_cut] if args.mesh else SHORT_RANGE
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    sub = parser.add_subparsers(dest="command", required=True)
-    e = sub.add_parser("export", help="export a run's .state.pt again, with an offset on the VALID logit")
-    e.add_argument("short_range")
-    e.add_argument("state")
-    e.add_argument("output")
-    e.add_argument("--valid-bias", type=float, required=True)
-    e.add_argument("--description", default=None)
-    p = sub.add_parser("features")
-    p.add_argument("short_range")
-    p.add_argument("output")
-    p.add_argument("--per-class", type=int, default=3000)
+def add_scene_options(p, per_class=3000, width=320):
+    """The `features` command's options of the generated scenes (liveness_combo.py takes them too)."""
+    p.add_argument("--per-class", type=int, default=per_class)
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--identities", choices=face_data.SPLITS, default="train")
     p.add_argument("--workers", type=int, default=5)
     p.add_argument("--cut-share", type=float, default=0.1)
-    p.add_argument("--width", type=int, default=320, help="scene width before the model's resize")
+    p.add_argument("--width", type=int, default=width, help="scene width before the model's resize")
     p.add_argument("--varied", action="store_true", help="the wider choice of hands and objects (training)")
     p.add_argument("--boost", default="", help="more scenes of some classes, e.g. HAND=2,COVER=2")
     p.add_argument("--mirror-pairs", action="store_true", help="each scene followed by its mirror image")
@@ -397,30 +411,57 @@ def main():
     p.add_argument("--tone", type=float, default=0.0, help="share of scenes moved to another skin tone")
     p.add_argument("--low-detail", type=float, default=0.0,
                    help="share of scenes whose face is brought down to 40 to 70 pixels and back")
-    t = sub.add_parser("train")
-    t.add_argument("short_range")
-    t.add_argument("train_set")
-    t.add_argument("validation_set")
-    t.add_argument("output")
+
+
+def scene_settings(args):
+    """(boost, eyeglasses, looks) for make_features from add_scene_options's arguments."""
+    boost = {k: float(v) for k, v in (p.split("=") for p in args.boost.split(",") if p)}
+    looks = {"hair": args.hair, "tone": args.tone, "detail": args.low_detail, "balanced": args.balance_people}
+    return boost, args.eyeglasses or args.eyeglasses_share, looks
+
+
+def add_training_options(t, epochs=40, lr=2e-3, tune_lr=0.0, mirror_weight=1.0, threads=6):
+    """The `train` command's options after its positional arguments (liveness_combo.py takes them too)."""
     t.add_argument("--report", required=True)
     t.add_argument("--extra", action="append", default=[], help="another training feature set, joined to the first")
     t.add_argument("--init", help="an earlier run's .state.pt to start from")
     t.add_argument("--mirror-pairs", action="append", default=[],
                    help="a feature set made with --mirror-pairs, for the mirror consistency loss (repeatable)")
-    t.add_argument("--mirror-weight", type=float, default=1.0, help="weight of the mirror consistency loss")
-    t.add_argument("--epochs", type=int, default=40)
+    t.add_argument("--mirror-weight", type=float, default=mirror_weight, help="weight of the mirror consistency loss")
+    t.add_argument("--epochs", type=int, default=epochs)
     t.add_argument("--batch", type=int, default=256)
-    t.add_argument("--lr", type=float, default=2e-3)
+    t.add_argument("--lr", type=float, default=lr)
     t.add_argument("--weight-decay", type=float, default=1e-2)
-    t.add_argument("--valid-weight", type=float, default=1.0, help="loss weight of the VALID class")
     t.add_argument("--valid-bias", type=float, default=0.0, help="added to the VALID logit of the exported model")
     t.add_argument("--hard-negatives", type=float, default=0.0,
                    help="extra loss weight of covered scenes the model takes for VALID")
-    t.add_argument("--tune-lr", type=float, default=0.0,
+    t.add_argument("--tune-lr", type=float, default=tune_lr,
                    help="learning rate of the backbone's last blocks (0: they stay frozen)")
     t.add_argument("--seed", type=int, default=7)
-    t.add_argument("--threads", type=int, default=6)
+    t.add_argument("--threads", type=int, default=threads)
     t.add_argument("--description", default=None)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    sub = parser.add_subparsers(dest="command", required=True)
+    e = sub.add_parser("export", help="export a run's .state.pt again, with an offset on the VALID logit")
+    e.add_argument("short_range")
+    e.add_argument("state")
+    e.add_argument("output")
+    e.add_argument("--valid-bias", type=float, required=True)
+    e.add_argument("--description", default=None)
+    p = sub.add_parser("features")
+    p.add_argument("short_range")
+    p.add_argument("output")
+    add_scene_options(p)
+    t = sub.add_parser("train")
+    t.add_argument("short_range")
+    t.add_argument("train_set")
+    t.add_argument("validation_set")
+    t.add_argument("output")
+    add_training_options(t)
+    t.add_argument("--valid-weight", type=float, default=1.0, help="loss weight of the VALID class")
     for command in (e, p, t):
         command.add_argument("--mesh", help="the face landmark model (fetch_face_mesh.py) as the backbone")
         command.add_argument("--mesh-cut", choices=sorted(BACKBONES), default=FACE_MESH.name,
@@ -428,12 +469,10 @@ def main():
     args = parser.parse_args()
     if args.command == "features":
         torch.set_num_threads(1)
-        boost = {k: float(v) for k, v in (p.split("=") for p in args.boost.split(",") if p)}
+        boost, eyeglasses, looks = scene_settings(args)
         f, y, faces = make_features(args.short_range, args.identities, args.per_class, args.seed, args.workers,
-                                    args.cut_share, args.width, args.varied, boost,
-                                    args.eyeglasses or args.eyeglasses_share, args.mirror_pairs,
-                                    {"hair": args.hair, "tone": args.tone, "detail": args.low_detail,
-                                     "balanced": args.balance_people}, args.mesh, _backbone_of(args))
+                                    args.cut_share, args.width, args.varied, boost, eyeglasses, args.mirror_pairs,
+                                    looks, args.mesh, _backbone_of(args))
         torch.save({"fine": f, "y": y, "backbone": _backbone_of(args).name}, args.output)
         print(f"wrote {args.output}: {len(y)} feature maps {tuple(f.shape[1:])} from {faces} faces ({args.identities})")
     elif args.command == "export":

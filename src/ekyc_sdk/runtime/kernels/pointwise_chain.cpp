@@ -53,19 +53,34 @@ struct Chain {
   std::vector<float> zeroRow;    // an input row of zeros (and slack), for windows past the top or bottom
   float dwLow = 0;
   float dwHigh = 0;
+  bool dwClamped = false;        // the depthwise step has an activation (its range is not everything)
   std::vector<float> pwWeights;  // part by part (partCount), each [inChannels][its lanes]: zero past outChannels
+  // When the last 2 or 4 output channels are not a whole group of 8: their count, and their
+  // weights for K = 8 / tailLanes input channels a register, [inChannels / K][8] with lane
+  // t * K + k holding output t's weight for the step's input k. 0 and empty otherwise.
+  int tailLanes = 0;
+  std::vector<float> tailWeights;
   std::vector<float> pwBias;     // [outPadded]
   float low = 0;
   float high = 0;
   std::vector<float> slopes;     // [outPadded] of a PRELU folded in after the clamp; empty without
 };
 
-// The output's clamp, then the folded PRELU's slopes (those of channel `first` on) where
-// there is one.
+// The output's clamp (its upper bound only when Capped: RELU has none), then the folded
+// PRELU's slopes (those of channel `first` on) where there is one.
+template <bool Capped>
 __attribute__((always_inline)) inline __m256 finished(const Chain& d, __m256 sum, __m256 low, __m256 high,
                                                       std::size_t first) {
-  const __m256 clamped = _mm256_min_ps(_mm256_max_ps(sum, low), high);
+  __m256 clamped = _mm256_max_ps(sum, low);
+  if constexpr (Capped) clamped = _mm256_min_ps(clamped, high);
   return d.slopes.empty() ? clamped : applySlopes(clamped, d.slopes.data() + first);
+}
+
+// A depthwise output through its activation's clamp, where it has one.
+template <bool Clamped>
+__attribute__((always_inline)) inline __m256 clampedIf(__m256 value, __m256 low, __m256 high) {
+  if constexpr (Clamped) return _mm256_min_ps(_mm256_max_ps(value, low), high);
+  return value;
 }
 
 // The three input rows of a depthwise window (a zero row where the window reaches past the
@@ -91,6 +106,7 @@ __attribute__((always_inline)) inline __m256 depthwiseColumns(const WindowRows& 
 
 // Four neighbouring outputs at once, each input column loaded once for the three windows
 // that take it; each output's taps in the same order as depthwiseColumns'.
+template <bool Clamped>
 __attribute__((always_inline)) inline void depthwiseWindows4(const WindowRows& rows, std::size_t at, std::size_t c,
                                                              const __m256 (&w)[9], __m256 bias, __m256 low,
                                                              __m256 high, float* out, std::size_t outStride) {
@@ -112,7 +128,7 @@ __attribute__((always_inline)) inline void depthwiseWindows4(const WindowRows& r
   }
 #pragma GCC unroll 4
   for (int p = 0; p < 4; ++p) {
-    _mm256_storeu_ps(out + static_cast<std::size_t>(p) * outStride, _mm256_min_ps(_mm256_max_ps(acc[p], low), high));
+    _mm256_storeu_ps(out + static_cast<std::size_t>(p) * outStride, clampedIf<Clamped>(acc[p], low, high));
   }
 }
 
@@ -150,7 +166,7 @@ __attribute__((always_inline)) inline void storeLanes(float* target, __m256 valu
 // input's edges. A strided block's shortcut, the input's 2 x 2 max pool, is each window's
 // top left 2 x 2 (the step pads nothing before the input then): when `pooled` is given, its
 // row y ([width][inChannels]) is taken from the rows the windows read anyway.
-template <bool Pooled>
+template <bool Pooled, bool Clamped>
 void stridedDepthwiseRow(const Chain& d, int y, float* row, float* pooled) {
   const int groups = d.rowStride / kLanes;
   const auto c = static_cast<std::size_t>(d.inChannels);
@@ -191,20 +207,21 @@ void stridedDepthwiseRow(const Chain& d, int y, float* row, float* pooled) {
           acc = _mm256_fmadd_ps(_mm256_loadu_ps(in), w[ky * 3 + kx], acc);
         }
       }
-      _mm256_storeu_ps(row + static_cast<std::size_t>(x) * stride + lane, _mm256_min_ps(_mm256_max_ps(acc, low), high));
+      _mm256_storeu_ps(row + static_cast<std::size_t>(x) * stride + lane, clampedIf<Clamped>(acc, low, high));
       if constexpr (Pooled) pool(x);
     };
     for (int x = 0; x < xBegin; ++x) edgePixel(x);
     for (int x = xBegin; x < xEnd; ++x) {
       const auto at = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(x * d.stride - d.padLeft) * c);
       const __m256 acc = depthwiseColumns<0, 2>(rows, at, static_cast<std::ptrdiff_t>(c), w, bias);
-      _mm256_storeu_ps(row + static_cast<std::size_t>(x) * stride + lane, _mm256_min_ps(_mm256_max_ps(acc, low), high));
+      _mm256_storeu_ps(row + static_cast<std::size_t>(x) * stride + lane, clampedIf<Clamped>(acc, low, high));
       if constexpr (Pooled) pool(x);
     }
     for (int x = xEnd; x < d.width; ++x) edgePixel(x);
   }
 }
 
+template <bool Clamped>
 void depthwiseRow(const Chain& d, int y, float* row) {
   const int groups = d.rowStride / kLanes;
   const auto c = static_cast<std::size_t>(d.inChannels);
@@ -223,7 +240,7 @@ void depthwiseRow(const Chain& d, int y, float* row) {
     for (int k = 0; k < 9; ++k) w[k] = _mm256_loadu_ps(d.dwWeights.data() + static_cast<std::size_t>(k) * stride + lane);
     const __m256 bias = _mm256_loadu_ps(d.dwBias.data() + lane);
     const auto store = [&](int x, __m256 acc) {
-      _mm256_storeu_ps(row + static_cast<std::size_t>(x) * stride + lane, _mm256_min_ps(_mm256_max_ps(acc, low), high));
+      _mm256_storeu_ps(row + static_cast<std::size_t>(x) * stride + lane, clampedIf<Clamped>(acc, low, high));
     };
     if (d.width == 1) {
       store(0, depthwiseColumns<1, 1>(rows, -cs, cs, w, bias));
@@ -233,11 +250,24 @@ void depthwiseRow(const Chain& d, int y, float* row) {
     store(0, depthwiseColumns<1, 2>(rows, -cs, cs, w, bias));
     int x = 1;
     for (; x + 4 < d.width; x += 4) {
-      depthwiseWindows4(rows, static_cast<std::size_t>(x - 1) * c, c, w, bias, low, high,
+      depthwiseWindows4<Clamped>(rows, static_cast<std::size_t>(x - 1) * c, c, w, bias, low, high,
                         row + static_cast<std::size_t>(x) * stride + lane, stride);
     }
     for (; x + 1 < d.width; ++x) store(x, depthwiseColumns<0, 2>(rows, (x - 1) * cs, cs, w, bias));
     store(d.width - 1, depthwiseColumns<0, 1>(rows, (d.width - 2) * cs, cs, w, bias));
+  }
+}
+
+// Row y of the depthwise step whatever its stride, with the strided block's pool row when
+// `pooled` is given.
+template <bool Clamped>
+void depthwiseRowAny(const Chain& d, int y, float* row, float* pooled) {
+  if (d.stride == 1) {
+    depthwiseRow<Clamped>(d, y, row);
+  } else if (pooled == nullptr) {
+    stridedDepthwiseRow<false, Clamped>(d, y, row, nullptr);
+  } else {
+    stridedDepthwiseRow<true, Clamped>(d, y, row, pooled);
   }
 }
 
@@ -249,7 +279,7 @@ enum class Finish { checked, plain, whole };
 
 // Pixels [0, P) from `row` through the 1 x 1 step for output groups [group, group + G), the
 // residual and the clamp. P x G accumulators, G weights and a broadcast fit the registers.
-template <int G, int P, Finish F>
+template <int G, int P, Finish F, bool Capped>
 __attribute__((always_inline)) inline void pointwisePixels(const Chain& d, const float* row, const float* residual,
                                                            float* out, int group) {
   // The part's weights follow those of the parts before it, [inChannels][G x 8] each.
@@ -287,7 +317,7 @@ __attribute__((always_inline)) inline void pointwisePixels(const Chain& d, const
         if constexpr (F == Finish::whole) {
           sum = _mm256_add_ps(sum, _mm256_loadu_ps(residual + static_cast<std::size_t>(p) * d.inChannels + first));
         }
-        _mm256_storeu_ps(out + static_cast<std::size_t>(p) * d.outChannels + first, finished(d, sum, low, high, first));
+        _mm256_storeu_ps(out + static_cast<std::size_t>(p) * d.outChannels + first, finished<Capped>(d, sum, low, high, first));
       }
     }
     return;
@@ -309,34 +339,48 @@ __attribute__((always_inline)) inline void pointwisePixels(const Chain& d, const
         sum = _mm256_add_ps(sum, _mm256_and_ps(part, _mm256_castsi256_ps(laneMask(residualLanes))));
       }
       storeLanes(out + static_cast<std::size_t>(p) * d.outChannels + first,
-                 finished(d, sum, low, high, static_cast<std::size_t>(first)), outLanes);
+                 finished<Capped>(d, sum, low, high, static_cast<std::size_t>(first)), outLanes);
     }
   }
 }
 
 // The `pixels` pixels of a band of rows (contiguous in the row buffer, the residual and the
-// output), P at a time, then the few left over one by one.
-template <int G, int P, Finish F>
+// output), P at a time, then those left over P / 2 at a time, and so on: a pixel alone keeps
+// too few sums going to hide the multiply-add's latency (small grids leave several over).
+template <int G, int P, Finish F, bool Capped>
 void pointwiseBandPart(const Chain& d, const float* row, const float* residual, float* out, int group, int pixels) {
   int x = 0;
   const auto stride = static_cast<std::size_t>(d.rowStride);
   for (; x + P <= pixels; x += P) {
     const auto at = static_cast<std::size_t>(x);
-    pointwisePixels<G, P, F>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels, group);
+    pointwisePixels<G, P, F, Capped>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels, group);
   }
-  for (; x < pixels; ++x) {
-    const auto at = static_cast<std::size_t>(x);
-    pointwisePixels<G, 1, F>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels, group);
+  if constexpr (P > 1) {
+    if (x < pixels) {
+      const auto at = static_cast<std::size_t>(x);
+      pointwiseBandPart<G, P / 2, F, Capped>(d, row + at * stride, residual + at * d.inChannels,
+                                              out + at * d.outChannels, group, pixels - x);
+    }
+  }
+}
+
+template <Finish F, bool Capped>
+void pointwiseBandPart(const Chain& d, const float* row, const float* residual, float* out, int group, int count,
+                       int pixels) {
+  switch (count) {
+    case 2: pointwiseBandPart<2, 6, F, Capped>(d, row, residual, out, group, pixels); break;
+    case 3: pointwiseBandPart<3, 4, F, Capped>(d, row, residual, out, group, pixels); break;
+    default: pointwiseBandPart<1, 12, F, Capped>(d, row, residual, out, group, pixels); break;
   }
 }
 
 template <Finish F>
 void pointwiseBandPart(const Chain& d, const float* row, const float* residual, float* out, int group, int count,
                        int pixels) {
-  switch (count) {
-    case 2: pointwiseBandPart<2, 6, F>(d, row, residual, out, group, pixels); break;
-    case 3: pointwiseBandPart<3, 4, F>(d, row, residual, out, group, pixels); break;
-    default: pointwiseBandPart<1, 12, F>(d, row, residual, out, group, pixels); break;
+  if (d.high < std::numeric_limits<float>::infinity()) {
+    pointwiseBandPart<F, true>(d, row, residual, out, group, count, pixels);
+  } else {
+    pointwiseBandPart<F, false>(d, row, residual, out, group, count, pixels);
   }
 }
 
@@ -367,13 +411,121 @@ int partCount(int groups, int outChannels, int group) {
   return left == last ? last : left == last + 2 ? 2 : 3;
 }
 
+// The K partial sums of each output of a tail register added up: outputs [0, 8 / K) in the
+// low lanes.
+template <int K>
+__attribute__((always_inline)) inline __m128 tailSums(__m256 acc) {
+  const __m256 pairs = _mm256_hadd_ps(acc, acc);  // each half: its pair sums, twice
+  if constexpr (K == 2) {
+    return _mm_castpd_ps(_mm_unpacklo_pd(_mm_castps_pd(_mm256_castps256_ps128(pairs)),
+                                         _mm_castps_pd(_mm256_extractf128_ps(pairs, 1))));
+  }
+  const __m256 quads = _mm256_hadd_ps(pairs, pairs);
+  return _mm_unpacklo_ps(_mm256_castps256_ps128(quads), _mm256_extractf128_ps(quads, 1));
+}
+
+// Pixels [0, P) through the 1 x 1 step for the last T (2 or 4) output channels: a group of 8
+// would leave most of its lanes empty, so each register takes K = 8 / T input channels of
+// the T outputs at once (half or a quarter of the multiply-adds), their partial sums added
+// up at the end, then the bias, the residual, the clamp and a folded PRELU.
+template <int T, int P, bool Capped>
+__attribute__((always_inline)) inline void pointwiseTailPixels(const Chain& d, const float* row, const float* residual,
+                                                               float* out) {
+  constexpr int K = kLanes / T;
+  __m256 acc[P];
+#pragma GCC unroll 16
+  for (int p = 0; p < P; ++p) acc[p] = _mm256_setzero_ps();
+  const auto stride = static_cast<std::size_t>(d.rowStride);
+  const int steps = d.inChannels / K;
+  for (int step = 0; step < steps; ++step) {
+    const __m256 w = _mm256_loadu_ps(d.tailWeights.data() + static_cast<std::size_t>(step) * kLanes);
+#pragma GCC unroll 16
+    for (int p = 0; p < P; ++p) {
+      const float* x = row + static_cast<std::size_t>(p) * stride + static_cast<std::size_t>(step) * K;
+      __m256 value;
+      if constexpr (K == 2) {
+        value = _mm256_castpd_ps(_mm256_broadcast_sd(reinterpret_cast<const double*>(x)));
+      } else {
+        value = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(x));
+      }
+      acc[p] = _mm256_fmadd_ps(value, w, acc[p]);
+    }
+  }
+  const auto first = static_cast<std::size_t>(d.outChannels - T);
+  const __m128 bias = _mm_loadu_ps(d.pwBias.data() + first);  // the bias has a whole group's lanes there
+  const __m128 low = _mm_set1_ps(d.low);
+  const __m128 high = _mm_set1_ps(d.high);
+  // The residual covers all T channels or none (the chain is built so).
+  const bool added = d.residual && d.inChannels >= d.outChannels;
+#pragma GCC unroll 16
+  for (int p = 0; p < P; ++p) {
+    __m128 sum = _mm_add_ps(tailSums<K>(acc[p]), bias);
+    const float* back = residual + static_cast<std::size_t>(p) * d.inChannels + first;
+    if (added) {
+      sum = _mm_add_ps(sum, T == 4 ? _mm_loadu_ps(back) : _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(back))));
+    }
+    sum = _mm_max_ps(sum, low);
+    if constexpr (Capped) sum = _mm_min_ps(sum, high);
+    if (!d.slopes.empty()) {
+      sum = _mm_blendv_ps(sum, _mm_mul_ps(sum, _mm_loadu_ps(d.slopes.data() + first)), sum);
+    }
+    float* to = out + static_cast<std::size_t>(p) * d.outChannels + first;
+    if constexpr (T == 4) {
+      _mm_storeu_ps(to, sum);
+    } else {
+      _mm_storel_pi(reinterpret_cast<__m64*>(to), sum);
+    }
+  }
+}
+
+// P = 12 accumulators, with the weights and a broadcast, within the sixteen registers; what
+// is left over as in pointwiseBandPart.
+template <int T, bool Capped, int P = 12>
+void pointwiseTail(const Chain& d, const float* row, const float* residual, float* out, int pixels) {
+  const auto stride = static_cast<std::size_t>(d.rowStride);
+  int x = 0;
+  for (; x + P <= pixels; x += P) {
+    const auto at = static_cast<std::size_t>(x);
+    pointwiseTailPixels<T, P, Capped>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels);
+  }
+  if constexpr (P > 1) {
+    if (x < pixels) {
+      const auto at = static_cast<std::size_t>(x);
+      pointwiseTail<T, Capped, P / 2>(d, row + at * stride, residual + at * d.inChannels, out + at * d.outChannels,
+                                      pixels - x);
+    }
+  }
+}
+
+// The groups of 8 a band's 1 x 1 step runs part by part: all of them, or those before a
+// tail taken on its own.
+int bodyGroups(const Chain& d) { return (d.tailLanes > 0 ? d.outChannels - d.tailLanes : roundUp(d.outChannels)) / kLanes; }
+
 void pointwiseBand(const Chain& d, const float* row, const float* residual, float* out, int pixels) {
-  const int groups = roundUp(d.outChannels) / kLanes;
+  const int groups = bodyGroups(d);
+  const int bodyChannels = d.tailLanes > 0 ? groups * kLanes : d.outChannels;
   for (int group = 0; group < groups;) {
-    const int count = partCount(groups, d.outChannels, group);
+    const int count = partCount(groups, bodyChannels, group);
     pointwiseBandPart(d, row, residual, out, group, count, pixels);
     group += count;
   }
+  if (d.tailLanes == 0) return;
+  const bool capped = d.high < std::numeric_limits<float>::infinity();
+  if (d.tailLanes == 4) {
+    capped ? pointwiseTail<4, true>(d, row, residual, out, pixels) : pointwiseTail<4, false>(d, row, residual, out, pixels);
+  } else {
+    capped ? pointwiseTail<2, true>(d, row, residual, out, pixels) : pointwiseTail<2, false>(d, row, residual, out, pixels);
+  }
+}
+
+// Whether the last output channels go through the tail loop: 2 or 4 of them past the whole
+// groups, input channels in whole steps of K, and a residual under all of them or none.
+int tailLanesFor(int inChannels, int outChannels, bool residual) {
+  const int tail = outChannels % kLanes;
+  if (tail != 2 && tail != 4) return 0;
+  if (inChannels % (kLanes / tail) != 0) return 0;
+  if (residual && inChannels > outChannels - tail && inChannels < outChannels) return 0;
+  return tail;
 }
 
 #pragma GCC pop_options
@@ -423,12 +575,11 @@ class PointwiseChain : public Kernel {
       if (d.depthwise) {
         for (int r = y; r < bandEnd; ++r) {
           float* row = rows + static_cast<std::size_t>(r - y) * bufferRow;
-          if (d.stride == 1) {
-            depthwiseRow(d, r, row);
-          } else if (pooled == nullptr) {
-            stridedDepthwiseRow<false>(d, r, row, nullptr);
+          float* pooledOut = pooled != nullptr ? pooled + static_cast<std::size_t>(r - y) * pooledRow : nullptr;
+          if (d.dwClamped) {
+            depthwiseRowAny<true>(d, r, row, pooledOut);
           } else {
-            stridedDepthwiseRow<true>(d, r, row, pooled + static_cast<std::size_t>(r - y) * pooledRow);
+            depthwiseRowAny<false>(d, r, row, pooledOut);
           }
         }
       }
@@ -639,15 +790,18 @@ std::unique_ptr<Kernel> createPointwiseChain(const Graph& graph, std::size_t fir
       std::copy_n(readable[static_cast<std::size_t>(m.dw->inputs[2])], inC, chain.dwBias.begin());
     }
     std::tie(chain.dwLow, chain.dwHigh) = activationRange(m.dw->activation);
+    chain.dwClamped = m.dw->activation != Activation::none;
     chain.zeroRow.assign(static_cast<std::size_t>(chain.inWidth) * inC + kLanes, 0.0F);
   }
   const auto outC = static_cast<std::size_t>(chain.outChannels);
   const auto outPadded = static_cast<std::size_t>(roundUp(chain.outChannels));
   const float* weights = readable[static_cast<std::size_t>(m.pw->inputs[1])];
   chain.pwWeights.assign(inC * outPadded, 0.0F);
-  const int groups = static_cast<int>(outPadded) / kLanes;
+  chain.tailLanes = tailLanesFor(chain.inChannels, chain.outChannels, chain.residual);
+  const int groups = bodyGroups(chain);
+  const int bodyChannels = chain.tailLanes > 0 ? groups * kLanes : chain.outChannels;
   for (int group = 0; group < groups;) {
-    const int count = partCount(groups, chain.outChannels, group);
+    const int count = partCount(groups, bodyChannels, group);
     float* part = chain.pwWeights.data() + inC * static_cast<std::size_t>(group) * kLanes;
     const std::size_t lanes = static_cast<std::size_t>(count) * kLanes;
     for (std::size_t lane = 0; lane < lanes; ++lane) {
@@ -656,6 +810,17 @@ std::unique_ptr<Kernel> createPointwiseChain(const Graph& graph, std::size_t fir
       for (std::size_t ci = 0; ci < inC; ++ci) part[ci * lanes + lane] = weights[co * inC + ci];
     }
     group += count;
+  }
+  if (chain.tailLanes > 0) {
+    const auto tail = static_cast<std::size_t>(chain.tailLanes);
+    const std::size_t k = kLanes / tail;
+    const std::size_t first = outC - tail;
+    chain.tailWeights.assign(inC / k * kLanes, 0.0F);
+    for (std::size_t ci = 0; ci < inC; ++ci) {
+      for (std::size_t t = 0; t < tail; ++t) {
+        chain.tailWeights[ci / k * kLanes + t * k + ci % k] = weights[(first + t) * inC + ci];
+      }
+    }
   }
   chain.pwBias.assign(outPadded, 0.0F);
   if (m.pw->inputs.size() > 2 && m.pw->inputs[2] >= 0) {
