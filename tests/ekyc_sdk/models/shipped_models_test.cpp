@@ -60,7 +60,7 @@ TEST_F(ShippedModels, HaveTheTensorLayoutsTheLibraryReads) {
   const Case cases[] = {
       {kCardClassifierAsset, {1, 96, 160, 3}, {{1, 26}}},
       {kFaceDetectorAsset, {1, 256, 256, 3}, {{1, 896, 16}, {1, 896, 1}}},
-      {kFaceLivenessAsset, {1, 256, 256, 3}, {{1, 5}}},
+      {kFaceLivenessAsset, {1, 384, 384, 3}, {{1, 5}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.asset));
@@ -171,15 +171,13 @@ TEST_F(ShippedModels, CardClassifierIsRightOnGeneratedCardsOfEveryClass) {
   EXPECT_GE(right, 24) << "misclassified:" << list;
 }
 
-// The twelve largest test faces, twice clean and once with each occlusion, judged as the
-// liveness screen judges them (detector on the crop, classifier, size rule) and by the
-// classifier alone (a covered face the detector misses is rejected by the screen whatever the
-// classifier says). The goals (0.9 of clean faces VALID, 0.9 of covered ones not) are NOT met
-// on these people: ten of them are small faces of an old black-and-white group photo, which
-// the detector mostly does not find in these crops and the classifier often reads as covered.
-// The bars sit just below where the shipped model is (judged 6 of 24 clean and 48 of 48
-// covered right; classified 13 of 24 and 47 of 48), so a broken export, input scaling or
-// class order (which gets most of one kind wrong) still fails.
+// The twelve largest test faces (colour portraits of people no model was trained or chosen
+// on), twice clean and once with each occlusion, judged as the liveness screen judges them
+// (detector on the crop, classifier, size rule) and by the classifier alone (a covered face the
+// detector misses is rejected by the screen whatever the classifier says). The shipped model
+// judges 21 of 24 clean and 48 of 48 covered right, and classifies 22 of 24 and 48 of 48; the
+// bars sit one below, so one more miss is tolerated while a broken export, input scaling or
+// class order (which gets most of one kind wrong) fails.
 TEST_F(ShippedModels, LivenessPassesHeldOutCleanFacesAndRejectsCoveredOnes) {
   Detector detector;
   FaceLiveness liveness;
@@ -217,18 +215,17 @@ TEST_F(ShippedModels, LivenessPassesHeldOutCleanFacesAndRejectsCoveredOnes) {
   }
   ASSERT_EQ(samples[1], 2 * kTestFaces);
   ASSERT_EQ(samples[0], 4 * kTestFaces);
-  EXPECT_GE(judgedRight[1], 5) << misses;
+  EXPECT_GE(judgedRight[1], 20) << misses;
   EXPECT_GE(judgedRight[0], 47) << misses;
-  EXPECT_GE(classifiedRight[1], 12) << misses;
-  EXPECT_GE(classifiedRight[0], 46) << misses;
+  EXPECT_GE(classifiedRight[1], 21) << misses;
+  EXPECT_GE(classifiedRight[0], 47) << misses;
 }
 
-// The same test person clean and masked. (Its face_hand.ppm is left out: the shipped model
-// takes that drawn hand for VALID; hands are judged over all test faces above.)
+// The same test person clean, behind a hand and masked.
 TEST_F(ShippedModels, LivenessTellsACleanFaceFromTheSameFaceCovered) {
   FaceLiveness liveness;
   waitLoaded(liveness);
-  const std::pair<const char*, int> cases[] = {{"face_clean.ppm", 0}, {"face_mask.ppm", 2}};
+  const std::pair<const char*, int> cases[] = {{"face_clean.ppm", 0}, {"face_hand.ppm", 1}, {"face_mask.ppm", 2}};
   for (const auto& [file, expected] : cases) {
     const auto scores = liveness.predict(testing::readPpm(kSamples / file));
     ASSERT_TRUE(scores);
