@@ -193,6 +193,8 @@ def run_operators(graph, operators, values, const=None):
             y = _activate(x * other, o["activation"])
         elif op.kind == "RESHAPE":
             y = x.permute(0, 2, 3, 1).reshape([x.shape[0]] + graph.shapes[op.outputs[0]][1:])  # any batch
+            if y.dim() == 4:  # image tensors are held N x C x H x W
+                y = y.permute(0, 3, 1, 2)
         elif op.kind == "MEAN":
             if graph.constants[op.inputs[1]].tolist() != [1, 2] or o.get("keep_dims"):
                 raise ValueError("only MEAN over height and width is run")
