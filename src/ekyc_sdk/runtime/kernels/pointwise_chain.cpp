@@ -293,6 +293,9 @@ __attribute__((always_inline)) inline void pointwisePixels(const Chain& d, const
     for (int p = 0; p < P; ++p) acc[p][g] = b;
   }
   const auto stride = static_cast<std::size_t>(d.rowStride);
+  // Unrolled by 4: with the classifiers' 16 to 64 input channels the loop's own counting and
+  // branching showed (1 to 2% of their time).
+#pragma GCC unroll 4
   for (int ci = 0; ci < d.inChannels; ++ci) {
     const float* w = weights + static_cast<std::size_t>(ci) * partLanes;
     __m256 wv[G];
