@@ -21,7 +21,6 @@ the mean of both runs' output layers, so the untrained model is their average).
 import argparse
 import dataclasses
 import json
-import time
 from multiprocessing import Pool
 
 import numpy as np
@@ -190,39 +189,14 @@ def train(args):
     groups = [{"params": head, "lr": args.lr, "weight_decay": args.weight_decay}]
     if args.tune_lr > 0:
         groups.append({"params": tails, "lr": args.tune_lr, "weight_decay": 0.0})
-    optimiser = torch.optim.AdamW(groups)
-    steps = args.epochs * ((len(y) + args.batch - 1) // args.batch)
-    schedule = torch.optim.lr_scheduler.OneCycleLR(optimiser, [g["lr"] for g in groups], total_steps=steps)
-    generator = torch.Generator().manual_seed(args.seed)
     pairs = _load(args.mirror_pairs)[0] if args.mirror_pairs else None
-    start = time.time()
-    for epoch in range(args.epochs):
-        model.train()
-        order = torch.randperm(len(y), generator=generator)
-        total = 0.0
-        for i in range(0, len(y), args.batch):
-            idx = order[i:i + args.batch]
-            xs = [f[idx].float() * (1 + 0.1 * torch.randn(len(idx), f.shape[1], 1, 1, generator=generator))
-                  for f in (fa, fb)]  # feature jitter
-            target = y[idx]
-            logits = model(*xs)
-            loss = F.cross_entropy(logits, target, label_smoothing=0.05)
-            if args.hard_negatives:  # covered scenes taken for VALID count more
-                missed = ((target != 0) & (logits.argmax(1) == 0)).float()
-                loss = (F.cross_entropy(logits, target, label_smoothing=0.05, reduction="none")
-                        * (1 + args.hard_negatives * missed)).mean()
-            if pairs is not None:  # a scene and its mirror image should get the same scores
-                pick = torch.randint(0, len(pairs[0]) // 2, (args.batch // 4,), generator=generator) * 2
-                loss = loss + args.mirror_weight * ln.mirror_disagreement(
-                    model(*[torch.cat([p[pick], p[pick + 1]]).float() for p in pairs]))
-            optimiser.zero_grad()
-            loss.backward()
-            optimiser.step()
-            schedule.step()
-            total += float(loss) * len(idx)
+
+    def report(epoch, loss, seconds):
         acc, confusion = evaluate(model, vsets, vy)
-        print(f"epoch {epoch + 1} loss {total / len(y):.4f} validation {acc:.4f} {ln._describe(confusion)}"
-              f" ({time.time() - start:.0f} s)", flush=True)
+        print(f"epoch {epoch + 1} loss {loss:.4f} validation {acc:.4f} {ln._describe(confusion)}"
+              f" ({seconds:.0f} s)", flush=True)
+
+    ln.fit(model, [fa, fb], y, groups, args, pairs, report=report)
     for bias in (-2.0, -1.5, -1.0, -0.5, 0.0, 0.5, 1.0):  # what a VALID offset would trade, on validation
         acc, confusion = evaluate(model, vsets, vy, bias)
         print(f"VALID bias {bias:+.1f}: validation {acc:.4f} {ln._describe(confusion)}")

@@ -293,6 +293,44 @@ def mirror_disagreement(logits):
                   + F.kl_div(b, a, log_target=True, reduction="batchmean"))
 
 
+def fit(model, features, y, groups, args, pairs=None, class_weights=None, report=None):
+    """AdamW with a one-cycle schedule over stored feature maps (`features`: one tensor per
+    backbone, the model takes them in that order): feature jitter, label smoothing, optional class
+    weights, hard negatives and the mirror loss on `pairs` (per backbone, a scene and its mirror
+    image side by side). `report(epoch, mean loss, seconds)` after every epoch."""
+    optimiser = torch.optim.AdamW(groups)
+    steps = args.epochs * ((len(y) + args.batch - 1) // args.batch)
+    schedule = torch.optim.lr_scheduler.OneCycleLR(optimiser, [g["lr"] for g in groups], total_steps=steps)
+    generator = torch.Generator().manual_seed(args.seed)
+    start = time.time()
+    for epoch in range(args.epochs):
+        model.train()
+        order = torch.randperm(len(y), generator=generator)
+        total = 0.0
+        for i in range(0, len(y), args.batch):
+            idx = order[i:i + args.batch]
+            xs = [f[idx].float() * (1 + 0.1 * torch.randn(len(idx), f.shape[1], 1, 1, generator=generator))
+                  for f in features]  # feature jitter
+            logits = model(*xs)
+            target = y[idx]
+            loss = F.cross_entropy(logits, target, weight=class_weights, label_smoothing=0.05, reduction="none")
+            if args.hard_negatives:  # covered scenes taken for VALID count more
+                missed = (target != 0) & (logits.argmax(1) == 0)
+                loss = loss * (1 + args.hard_negatives * missed.float())
+            loss = loss.sum() / (class_weights[target].sum() if class_weights is not None else len(idx))
+            if pairs is not None:  # a scene and its mirror image should get the same scores
+                pick = torch.randint(0, len(pairs[0]) // 2, (args.batch // 4,), generator=generator) * 2
+                loss = loss + args.mirror_weight * mirror_disagreement(
+                    model(*[torch.cat([p[pick], p[pick + 1]]).float() for p in pairs]))
+            optimiser.zero_grad()
+            loss.backward()
+            optimiser.step()
+            schedule.step()
+            total += float(loss) * len(idx)
+        if report:
+            report(epoch, total / len(y), time.time() - start)
+
+
 def train(args):
     torch.manual_seed(args.seed)
     torch.set_num_threads(args.threads)
@@ -314,41 +352,16 @@ def train(args):
     groups = [{"params": model.head.parameters(), "lr": args.lr, "weight_decay": args.weight_decay}]
     if args.tune_lr > 0:  # the backbone's last blocks, gently and without decay towards zero
         groups.append({"params": tail, "lr": args.tune_lr, "weight_decay": 0.0})
-    optimiser = torch.optim.AdamW(groups)
-    steps = args.epochs * ((len(y) + args.batch - 1) // args.batch)
-    schedule = torch.optim.lr_scheduler.OneCycleLR(optimiser, [g["lr"] for g in groups], total_steps=steps)
-    generator = torch.Generator().manual_seed(args.seed)
     weights = torch.tensor([args.valid_weight, 1, 1, 1, 1], dtype=torch.float32)
-    pairs = torch.cat([torch.load(path)["fine"] for path in args.mirror_pairs]) if args.mirror_pairs else None
-    start = time.time()
-    for epoch in range(args.epochs):
-        model.train()
-        order = torch.randperm(len(y), generator=generator)
-        total = 0.0
-        for i in range(0, len(y), args.batch):
-            idx = order[i:i + args.batch]
-            x = f[idx].float()
-            x = x * (1 + 0.1 * torch.randn(x.shape[0], x.shape[1], 1, 1, generator=generator))  # feature jitter
-            logits = model(x)
-            target = y[idx]
-            loss = F.cross_entropy(logits, target, weight=weights, label_smoothing=0.05, reduction="none")
-            if args.hard_negatives:  # covered scenes taken for VALID count more
-                missed = (target != 0) & (logits.argmax(1) == 0)
-                loss = loss * (1 + args.hard_negatives * missed.float())
-            loss = loss.sum() / weights[target].sum()
-            if pairs is not None:  # a scene and its mirror image should get the same scores
-                pick = torch.randint(0, len(pairs) // 2, (args.batch // 4,), generator=generator) * 2
-                loss = loss + args.mirror_weight * mirror_disagreement(
-                    model(torch.cat([pairs[pick], pairs[pick + 1]]).float()))
-            optimiser.zero_grad()
-            loss.backward()
-            optimiser.step()
-            schedule.step()
-            total += float(loss) * len(idx)
+    pairs = [torch.cat([torch.load(path)["fine"] for path in args.mirror_pairs])] if args.mirror_pairs else None
+
+    def report(epoch, loss, seconds):
         if epoch % 3 == 2 or epoch == args.epochs - 1:
             acc, confusion = evaluate(model, vf, vy)
-            print(f"epoch {epoch + 1} loss {total / len(y):.4f} validation {acc:.4f} {_describe(confusion)}"
-                  f" ({time.time() - start:.0f} s)", flush=True)
+            print(f"epoch {epoch + 1} loss {loss:.4f} validation {acc:.4f} {_describe(confusion)}"
+                  f" ({seconds:.0f} s)", flush=True)
+
+    fit(model, [f], y, groups, args, pairs, weights, report)
     for bias in (-2.0, -1.5, -1.0, -0.5, 0.0, 0.5):  # what a VALID bias would trade, on validation
         acc, confusion = evaluate(model, vf, vy, bias)
         print(f"VALID bias {bias:+.1f}: validation {acc:.4f} {_describe(confusion)}")
